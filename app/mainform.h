@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+struct AppState;
+
+namespace host {
+class FormGeometry;
+class ImageMan;
+class Platform;
+} // namespace host
+
+// The main window: the compact, always-on-top control panel with the menu bar, the toolbar,
+// the capture buttons, the delay list and the status text. Closing it ends the program.
+class Mainform : public QMainWindow {
+    Q_OBJECT
+
+public:
+    Mainform(AppState& state, host::Platform& platform);
+    ~Mainform() override;
+
+    // The start-up sequence: runs once, before the window is first shown.
+    void load();
+
+    // Left, Top, Width and Height in twips, as the outer frame.
+    host::FormGeometry& form() { return *form_; }
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // Controls, by the names the rest of the program knows them by.
+    std::array<QLabel*, 4> Thebutton{};
+    QFrame* Line1 = nullptr;
+    QLabel* Yellowbox = nullptr;
+    std::array<QPushButton*, 2> OKButton{};
+    QLabel* Label1 = nullptr;
+    QComboBox* Delay = nullptr;
+    QLabel* Statusbox = nullptr;
+    host::ImageMan* ImageMan1 = nullptr;
+    QLabel* Picture2 = nullptr;
+    QLabel* Picture3 = nullptr;
+    QLineEdit* Utility = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+
+    QAction* mnuSave = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuCaptureSection = nullptr;
+    QAction* mnuCaptureWhole = nullptr;
+    QAction* mnuHide = nullptr;
+    QAction* mnuClipboard = nullptr;
+    QAction* mnuOnline = nullptr;
+    QAction* mnuTechInfo = nullptr;
+    QAction* mnuSupport = nullptr;
+
+    // Menu commands.
+    void mnuSave_Click();
+    void mnuPrint_Click();
+    void mnuExit_Click();
+    void mnuHide_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void layOutToolbar();
+
+    AppState& state_;
+    host::Platform& platform_;
+    host::FormGeometry* form_ = nullptr;
+};

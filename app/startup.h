@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The start-up sequence's rules that need no window.
+namespace startup {
+
+inline const QString kAppTitle = QStringLiteral("Skrimo v4.1");
+inline const QString kAppDate = QStringLiteral(" (6-Mar-1997)");
+
+// The folder that holds the executable, always ending in "/".
+QString appFolderOf(const QString& executableDir);
+
+// AppFolder, the executable's name without its extension, then the given ending.
+QString besideExecutable(const QString& appFolder, const QString& executableFile,
+                         const QString& ending);
+
+// One calibration offset from the settings file at iniPath: section "Calibration", the value
+// cut to 4 characters and read by the leading-number rule. A number that does not fit in
+// 16 bits gives the key's default.
+std::int16_t readCalibration(const QString& iniPath, const QString& key,
+                             const QString& defaultValue);
+
+QStringList delayItems();
+
+QString startupAdvice();
+
+} // namespace startup

@@ -1,0 +1,12 @@
+#include "host/error.h"
+
+#include <cstring>
+
+namespace host {
+
+Error Error::fromErrno(int err)
+{
+    return Error(err, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+} // namespace host

@@ -1,0 +1,129 @@
+#include "host/form_geometry.h"
+
+#include "host/numbers.h"
+#include "host/screen.h"
+
+#include <QEvent>
+#include <QRect>
+#include <QWidget>
+
+namespace host {
+
+namespace {
+// How long a request may take to be reported before later moves count as the user's.
+constexpr qint64 kSettleMs = 1000;
+} // namespace
+
+FormGeometry::FormGeometry(QWidget* window, const Screen& screen, Sizing sizing)
+    : QObject(window), window_(window), screen_(screen), sizing_(sizing)
+{
+    window_->installEventFilter(this);
+}
+
+void FormGeometry::setLeft(int twips)
+{
+    left_ = twips;
+    applyPosition();
+}
+
+void FormGeometry::setTop(int twips)
+{
+    top_ = twips;
+    applyPosition();
+}
+
+void FormGeometry::setWidth(int twips)
+{
+    width_ = twips;
+    applySize();
+}
+
+void FormGeometry::setHeight(int twips)
+{
+    height_ = twips;
+    applySize();
+}
+
+QPoint FormGeometry::positionPixels() const
+{
+    return {toInt32(left_ / screen_.twipsPerPixelX()), toInt32(top_ / screen_.twipsPerPixelY())};
+}
+
+QSize FormGeometry::sizePixels() const
+{
+    return {toInt32(width_ / screen_.twipsPerPixelX()),
+            toInt32(height_ / screen_.twipsPerPixelY())};
+}
+
+void FormGeometry::applyPosition()
+{
+    settling_ = true;
+    settleClock_.start();
+    window_->move(positionPixels()); // a top-level's pos() is its frame's corner
+}
+
+void FormGeometry::applySize()
+{
+    const QSize outer = sizePixels();
+    const QSize client(qMax(0, outer.width() - frame_.left() - frame_.right()),
+                       qMax(0, outer.height() - frame_.top() - frame_.bottom()));
+    if (sizing_ == Sizing::Fixed) {
+        window_->setFixedSize(client);
+    } else {
+        window_->resize(client);
+    }
+}
+
+bool FormGeometry::requestFitsScreen() const
+{
+    const QRect screen(QPoint(0, 0), screen_.sizePixels());
+    return screen.contains(QRect(positionPixels(), sizePixels()));
+}
+
+void FormGeometry::adoptUserMove()
+{
+    const QPoint actual = window_->frameGeometry().topLeft();
+    const QPoint requested = positionPixels();
+    if (settling_) {
+        if (actual == requested || settleClock_.elapsed() > kSettleMs) {
+            settling_ = false;
+        }
+        return;
+    }
+    // A window asked to stand off the screen that appears elsewhere was put there by the
+    // window manager: keep the place asked for.
+    if (actual != requested && requestFitsScreen()) {
+        left_ = toInt32(actual.x() * screen_.twipsPerPixelX());
+        top_ = toInt32(actual.y() * screen_.twipsPerPixelY());
+    }
+}
+
+bool FormGeometry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show: {
+            // The frame becomes known once the window manager has framed the window.
+            const QRect outer = window_->frameGeometry();
+            const QRect inner = window_->geometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+            if (frame != frame_) {
+                frame_ = frame;
+                applySize();
+                applyPosition();
+            } else if (event->type() == QEvent::Move && window_->isVisible()) {
+                adoptUserMove();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace host

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+
+class QWidget;
+
+namespace host {
+
+class Screen;
+
+// A top-level window's Left, Top, Width and Height in twips, as its outer frame.
+//
+// Window managers may clamp or refuse positions off the screen, so the place the program last
+// asked for is kept as the window's Left and Top whatever the window manager made of it. When
+// the user moves the window with the mouse, that place becomes Left and Top instead.
+class FormGeometry : public QObject {
+public:
+    enum class Sizing { Fixed, Resizable };
+
+    FormGeometry(QWidget* window, const Screen& screen, Sizing sizing);
+
+    int left() const { return left_; }
+    int top() const { return top_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void setLeft(int twips);
+    void setTop(int twips);
+    void setWidth(int twips);
+    void setHeight(int twips);
+
+    // The frame's place and size in pixels, as last asked for.
+    QPoint positionPixels() const;
+    QSize sizePixels() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyPosition();
+    void applySize();
+    void adoptUserMove();
+    bool requestFitsScreen() const;
+
+    QWidget* window_;
+    const Screen& screen_;
+    Sizing sizing_;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    QMargins frame_;
+    // Until the window system has reported the requested place (or a moment has passed),
+    // move reports are answers to our own request, not the user's doing.
+    bool settling_ = false;
+    QElapsedTimer settleClock_;
+};
+
+} // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace host {
+
+class Clipboard;
+class Screen;
+
+// The imaging control: holds one picture, the held image, and shows it at its top-left
+// corner. Members keep the names the rest of the program knows them by. A failing member
+// throws host::Error.
+class ImageMan : public QWidget {
+    Q_OBJECT
+
+public:
+    ImageMan(Clipboard& clipboard, const Screen& screen, QWidget* parent = nullptr);
+
+    // "" empties the control; a path loads that picture file as the held image.
+    void setImageFile(const QString& path);
+    // The clipboard's picture becomes the held image.
+    void PasteClipboard();
+    // Redraws the control.
+    void Refresh();
+
+    // The control's own size, in twips.
+    void setWidth(double twips);
+    void setHeight(double twips);
+
+    std::int32_t ImageWidth() const { return image_.width(); }
+    std::int32_t ImageHeight() const { return image_.height(); }
+
+    void setModeSetting(std::int16_t value) { modeSetting_ = value; }
+    std::int16_t ModeSetting() const { return modeSetting_; }
+    void setOptionSetting(std::int16_t value) { optionSetting_ = value; }
+    std::int16_t OptionSetting() const { return optionSetting_; }
+
+    const QImage& heldImage() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Clipboard& clipboard_;
+    const Screen& screen_;
+    QImage image_;
+    std::int16_t modeSetting_ = 0;
+    std::int16_t optionSetting_ = 0;
+};
+
+} // namespace host

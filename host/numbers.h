@@ -1,0 +1,36 @@
+#pragma once
+
+#include "host/error.h"
+
+#include <QStringView>
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+
+namespace host {
+
+// The number a text begins with, by the classic "Val" rules: blanks, tabs and line feeds are
+// ignored anywhere; an optional sign, digits, a full stop as the decimal point (whatever the
+// locale) and an exponent introduced by E or D; "&H" and "&O" read hexadecimal and octal
+// digits. Reading stops at the first character that cannot continue the number. Never fails:
+// a text that does not begin with a number gives 0.
+double leadingNumber(QStringView text);
+
+// Rounds to the nearest whole number, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4),
+// and checks the target type's range. Throws Error::overflow() when the value does not fit.
+template <std::integral Int> Int roundToInt(double value)
+{
+    const double rounded = std::nearbyint(value); // default mode: to nearest, ties to even
+    if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          rounded <= static_cast<double>(std::numeric_limits<Int>::max()))) {
+        throw Error::overflow(); // also NaN
+    }
+    return static_cast<Int>(rounded);
+}
+
+inline std::int16_t toInt16(double value) { return roundToInt<std::int16_t>(value); }
+inline std::int32_t toInt32(double value) { return roundToInt<std::int32_t>(value); }
+
+} // namespace host

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with --test, testing) Skrimo needs.
+# Quick when everything is there: it asks dpkg first and calls apt-get only for what is missing.
+set -euo pipefail
+
+build_packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-image0-dev libx11-xcb-dev
+  fonts-dejavu-core
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox xdotool xclip x11-utils x11-xserver-utils
+  imagemagick netpbm libtiff-tools giflib-tools poppler-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf
+)
+
+packages=("${build_packages[@]}")
+if [ "${1:-}" = "--test" ]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
