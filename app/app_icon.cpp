@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-QImage skrimoIconImage()
-{
+QImage skrimoIconImage() {
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
 

@@ -1,7 +1,6 @@
 #include "app/hide_show.h"
 
-HideShowStep hideShowStep(int left, int width)
-{
+HideShowStep hideShowStep(int left, int width) {
     if (left < -width) {
         return {0, false};
     }

@@ -29,8 +29,7 @@ constexpr int kStartHeight = 2760; // twips
 const QColor kLightGrey(192, 192, 192);
 const QColor kLightYellow(255, 255, 128);
 
-QString hideShowAdvice()
-{
+QString hideShowAdvice() {
     return QStringLiteral("Press OK, then \r\n") +
            QStringLiteral("press F8 to capture a screen section; \r\n") +
            QStringLiteral("press F9 to capture the whole screen;  \r\n") +
@@ -40,12 +39,10 @@ QString hideShowAdvice()
 } // namespace
 
 Mainform::Mainform(AppState& state, host::Platform& platform)
-    : QMainWindow(nullptr
-                  , Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , state_(state)
-    , platform_(platform)
-{
+    , platform_(platform) {
     setObjectName(QStringLiteral("Mainform"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(QIcon(QPixmap::fromImage(skrimoIconImage())));
@@ -60,8 +57,7 @@ Mainform::Mainform(AppState& state, host::Platform& platform)
 
 Mainform::~Mainform() = default;
 
-void Mainform::buildControls()
-{
+void Mainform::buildControls() {
     const host::Screen& screen = platform_.screen();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -150,8 +146,7 @@ void Mainform::buildControls()
     Timer4->setInterval(3600);
 }
 
-void Mainform::buildMenus()
-{
+void Mainform::buildMenus() {
     const auto item = [this](QMenu* menu, const char* name, const QString& caption,
                              const QKeySequence& shortcut = {}) {
         auto* action = new QAction(caption, this);
@@ -165,8 +160,10 @@ void Mainform::buildMenus()
 
     QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuSave = item(mnuFile, "mnuSave", QStringLiteral("&Save As"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    mnuPrint = item(mnuFile, "mnuPrint", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuSave =
+        item(mnuFile, "mnuSave", QStringLiteral("&Save As"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuPrint =
+        item(mnuFile, "mnuPrint", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("dash1"));
     mnuExit = item(mnuFile, "mnuExit", QStringLiteral("&Exit"));
 
@@ -197,8 +194,7 @@ void Mainform::buildMenus()
     connect(mnuHide, &QAction::triggered, this, &Mainform::mnuHide_Click);
 }
 
-void Mainform::load()
-{
+void Mainform::load() {
     form_->setLeft(0);
     form_->setTop(0);
     form_->setHeight(kStartHeight);
@@ -215,8 +211,8 @@ void Mainform::load()
 
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     state_.AppFolder = startup::appFolderOf(executable.absolutePath());
-    platform_.helpFile().setPath(
-        startup::besideExecutable(state_.AppFolder, executable.fileName(), QStringLiteral(".html")));
+    platform_.helpFile().setPath(startup::besideExecutable(state_.AppFolder, executable.fileName(),
+                                                           QStringLiteral(".html")));
     state_.IniPath =
         startup::besideExecutable(state_.AppFolder, executable.fileName(), QStringLiteral(".ini"));
 
@@ -229,42 +225,47 @@ void Mainform::load()
     ImageMan1->setModeSetting(2);
     ImageMan1->setOptionSetting(5);
 
-    state_.CalibX = startup::readCalibration(state_.IniPath, QStringLiteral("Calibx"),
-                                             QStringLiteral("1"));
-    state_.CalibY = startup::readCalibration(state_.IniPath, QStringLiteral("Caliby"),
-                                             QStringLiteral("39"));
+    state_.CalibX =
+        startup::readCalibration(state_.IniPath, QStringLiteral("Calibx"), QStringLiteral("1"));
+    state_.CalibY =
+        startup::readCalibration(state_.IniPath, QStringLiteral("Caliby"), QStringLiteral("39"));
 
     QCoreApplication::processEvents();
     setWindowTitle(state_.AppTitle);
 }
 
-void Mainform::layOutToolbar()
-{
+void Mainform::layOutToolbar() {
     for (int i = 1; i < 4; ++i) {
         const QRect previous = Thebutton[i - 1]->geometry();
         Thebutton[i]->move(previous.x() + previous.width(), Thebutton[0]->y());
     }
     const QRect first = Thebutton[0]->geometry();
-    const QRect line = host::pixelsFromTwips(0, 15, platform_.screen().widthTwips(), 15,
-                                             platform_.screen());
+    const QRect line =
+        host::pixelsFromTwips(0, 15, platform_.screen().widthTwips(), 15, platform_.screen());
     Line1->setGeometry(0, first.y() + first.height() + line.y(), line.width(), 1);
 }
 
-QString Mainform::statusText() const { return Statusbox->text(); }
+QString Mainform::statusText() const {
+    return Statusbox->text();
+}
 
-void Mainform::setStatusText(const QString& text) { Statusbox->setText(text); }
+void Mainform::setStatusText(const QString& text) {
+    Statusbox->setText(text);
+}
 
-void Mainform::mnuSave_Click()
-{
+void Mainform::mnuSave_Click() {
     // The Save As dialog connects here.
 }
 
-void Mainform::mnuPrint_Click() { setStatusText(QString()); }
+void Mainform::mnuPrint_Click() {
+    setStatusText(QString());
+}
 
-void Mainform::mnuExit_Click() { QCoreApplication::quit(); }
+void Mainform::mnuExit_Click() {
+    QCoreApplication::quit();
+}
 
-void Mainform::mnuHide_Click()
-{
+void Mainform::mnuHide_Click() {
     const HideShowStep step = hideShowStep(form_->left(), form_->width());
     form_->setLeft(step.newLeft);
     if (step.showMessage) {
@@ -272,14 +273,12 @@ void Mainform::mnuHide_Click()
     }
 }
 
-void Mainform::closeEvent(QCloseEvent* event)
-{
+void Mainform::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
 
-void Mainform::changeEvent(QEvent* event)
-{
+void Mainform::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         (windowState() & Qt::WindowMinimized)) {
         setWindowState(windowState() & ~Qt::WindowMinimized);

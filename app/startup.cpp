@@ -11,20 +11,17 @@ namespace {
 constexpr int kProfileBufferSize = 5;
 }
 
-QString appFolderOf(const QString& executableDir)
-{
+QString appFolderOf(const QString& executableDir) {
     return executableDir.endsWith(u'/') ? executableDir : executableDir + u'/';
 }
 
 QString besideExecutable(const QString& appFolder, const QString& executableFile,
-                         const QString& ending)
-{
+                         const QString& ending) {
     return appFolder + QFileInfo(executableFile).completeBaseName() + ending;
 }
 
 std::int16_t readCalibration(const QString& iniPath, const QString& key,
-                             const QString& defaultValue)
-{
+                             const QString& defaultValue) {
     const QString text = host::privateProfileString(QStringLiteral("Calibration"), key,
                                                     defaultValue, kProfileBufferSize, iniPath);
     try {
@@ -34,16 +31,13 @@ std::int16_t readCalibration(const QString& iniPath, const QString& key,
     }
 }
 
-QStringList delayItems()
-{
-    return {QStringLiteral("none"),       QStringLiteral("2 seconds"),
-            QStringLiteral("4 seconds"),  QStringLiteral("6 seconds"),
-            QStringLiteral("8 seconds"),  QStringLiteral("10 seconds"),
+QStringList delayItems() {
+    return {QStringLiteral("none"),      QStringLiteral("2 seconds"), QStringLiteral("4 seconds"),
+            QStringLiteral("6 seconds"), QStringLiteral("8 seconds"), QStringLiteral("10 seconds"),
             QStringLiteral("12 seconds")};
 }
 
-QString startupAdvice()
-{
+QString startupAdvice() {
     return QStringLiteral("Before you run this program, maximize the memory ") +
            QStringLiteral("by closing all un-needed applications.  ") +
            QStringLiteral("As a precaution, allways save your data first.");

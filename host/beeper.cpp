@@ -4,6 +4,8 @@
 
 namespace host {
 
-void QtBeeper::beep() { QApplication::beep(); }
+void QtBeeper::beep() {
+    QApplication::beep();
+}
 
 } // namespace host

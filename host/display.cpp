@@ -6,8 +6,7 @@
 
 namespace host {
 
-QString prepareDisplay()
-{
+QString prepareDisplay() {
     // Screen reading and window placement are built on X11; other Qt platforms (offscreen for
     // tests) are taken as asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -4,8 +4,7 @@
 
 namespace host {
 
-Error Error::fromErrno(int err)
-{
+Error Error::fromErrno(int err) {
     return Error(err, QString::fromLocal8Bit(std::strerror(err)));
 }
 

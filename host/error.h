@@ -12,9 +12,9 @@ namespace host {
 class Error : public std::runtime_error {
 public:
     Error(int number, const QString& text)
-        : std::runtime_error(text.toStdString()), number_(number), text_(text)
-    {
-    }
+        : std::runtime_error(text.toStdString())
+        , number_(number)
+        , text_(text) {}
 
     int number() const { return number_; }
     QString text() const { return text_; }

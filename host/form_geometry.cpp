@@ -15,55 +15,49 @@ constexpr qint64 kSettleMs = 1000;
 } // namespace
 
 FormGeometry::FormGeometry(QWidget* window, const Screen& screen, Sizing sizing)
-    : QObject(window), window_(window), screen_(screen), sizing_(sizing)
-{
+    : QObject(window)
+    , window_(window)
+    , screen_(screen)
+    , sizing_(sizing) {
     window_->installEventFilter(this);
 }
 
-void FormGeometry::setLeft(int twips)
-{
+void FormGeometry::setLeft(int twips) {
     left_ = twips;
     applyPosition();
 }
 
-void FormGeometry::setTop(int twips)
-{
+void FormGeometry::setTop(int twips) {
     top_ = twips;
     applyPosition();
 }
 
-void FormGeometry::setWidth(int twips)
-{
+void FormGeometry::setWidth(int twips) {
     width_ = twips;
     applySize();
 }
 
-void FormGeometry::setHeight(int twips)
-{
+void FormGeometry::setHeight(int twips) {
     height_ = twips;
     applySize();
 }
 
-QPoint FormGeometry::positionPixels() const
-{
+QPoint FormGeometry::positionPixels() const {
     return {toInt32(left_ / screen_.twipsPerPixelX()), toInt32(top_ / screen_.twipsPerPixelY())};
 }
 
-QSize FormGeometry::sizePixels() const
-{
+QSize FormGeometry::sizePixels() const {
     return {toInt32(width_ / screen_.twipsPerPixelX()),
             toInt32(height_ / screen_.twipsPerPixelY())};
 }
 
-void FormGeometry::applyPosition()
-{
+void FormGeometry::applyPosition() {
     settling_ = true;
     settleClock_.start();
     window_->move(positionPixels()); // a top-level's pos() is its frame's corner
 }
 
-void FormGeometry::applySize()
-{
+void FormGeometry::applySize() {
     const QSize outer = sizePixels();
     const QSize client(qMax(0, outer.width() - frame_.left() - frame_.right()),
                        qMax(0, outer.height() - frame_.top() - frame_.bottom()));
@@ -74,14 +68,12 @@ void FormGeometry::applySize()
     }
 }
 
-bool FormGeometry::requestFitsScreen() const
-{
+bool FormGeometry::requestFitsScreen() const {
     const QRect screen(QPoint(0, 0), screen_.sizePixels());
     return screen.contains(QRect(positionPixels(), sizePixels()));
 }
 
-void FormGeometry::adoptUserMove()
-{
+void FormGeometry::adoptUserMove() {
     const QPoint actual = window_->frameGeometry().topLeft();
     const QPoint requested = positionPixels();
     if (settling_) {
@@ -98,8 +90,7 @@ void FormGeometry::adoptUserMove()
     }
 }
 
-bool FormGeometry::eventFilter(QObject* watched, QEvent* event)
-{
+bool FormGeometry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::Move:

@@ -6,8 +6,7 @@
 
 namespace host {
 
-void QtKeySender::sendKey(Qt::Key key)
-{
+void QtKeySender::sendKey(Qt::Key key) {
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr) {
         target = QApplication::activeWindow();

@@ -6,8 +6,7 @@ namespace host {
 
 namespace {
 
-QMessageBox::Icon qtIcon(MessageIcon icon)
-{
+QMessageBox::Icon qtIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
         return QMessageBox::Information;
@@ -22,8 +21,7 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 } // namespace
 
 void QtMessageBox::show(QWidget* parent, const QString& text, MessageIcon icon,
-                        const QString& title)
-{
+                        const QString& title) {
     QMessageBox box(qtIcon(icon), title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.exec();

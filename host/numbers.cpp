@@ -6,11 +6,12 @@ namespace host {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 // The text without the blanks that the rule ignores.
-QString withoutBlanks(QStringView text)
-{
+QString withoutBlanks(QStringView text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -21,8 +22,7 @@ QString withoutBlanks(QStringView text)
     return out;
 }
 
-int digitValue(QChar c)
-{
+int digitValue(QChar c) {
     const char16_t u = c.toLower().unicode();
     if (u >= u'0' && u <= u'9') {
         return u - u'0';
@@ -33,8 +33,7 @@ int digitValue(QChar c)
     return -1;
 }
 
-double radixNumber(QStringView digits, int radix)
-{
+double radixNumber(QStringView digits, int radix) {
     double value = 0;
     for (QChar c : digits) {
         const int d = digitValue(c);
@@ -48,8 +47,7 @@ double radixNumber(QStringView digits, int radix)
 
 } // namespace
 
-double leadingNumber(QStringView text)
-{
+double leadingNumber(QStringView text) {
     const QString s = withoutBlanks(text);
     if (s.startsWith(u'&')) {
         if (s.size() >= 2 && s[1].toUpper() == u'H') {

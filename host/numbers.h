@@ -20,8 +20,7 @@ double leadingNumber(QStringView text);
 
 // Rounds to the nearest whole number, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4),
 // and checks the target type's range. Throws Error::overflow() when the value does not fit.
-template <std::integral Int> Int roundToInt(double value)
-{
+template <std::integral Int> Int roundToInt(double value) {
     const double rounded = std::nearbyint(value); // default mode: to nearest, ties to even
     if (!(rounded >= static_cast<double>(std::numeric_limits<Int>::min()) &&
           rounded <= static_cast<double>(std::numeric_limits<Int>::max()))) {
@@ -30,7 +29,11 @@ template <std::integral Int> Int roundToInt(double value)
     return static_cast<Int>(rounded);
 }
 
-inline std::int16_t toInt16(double value) { return roundToInt<std::int16_t>(value); }
-inline std::int32_t toInt32(double value) { return roundToInt<std::int32_t>(value); }
+inline std::int16_t toInt16(double value) {
+    return roundToInt<std::int16_t>(value);
+}
+inline std::int32_t toInt32(double value) {
+    return roundToInt<std::int32_t>(value);
+}
 
 } // namespace host

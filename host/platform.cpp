@@ -2,6 +2,8 @@
 
 namespace host {
 
-std::unique_ptr<Platform> createPlatform() { return std::make_unique<QtPlatform>(); }
+std::unique_ptr<Platform> createPlatform() {
+    return std::make_unique<QtPlatform>();
+}
 
 } // namespace host

@@ -9,11 +9,12 @@ namespace host {
 
 namespace {
 
-QString trimBlanks(QStringView s)
-{
+QString trimBlanks(QStringView s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
     while (begin < end && blank(s[begin])) {
         ++begin;
     }
@@ -23,16 +24,14 @@ QString trimBlanks(QStringView s)
     return s.mid(begin, end - begin).toString();
 }
 
-QString unquote(const QString& s)
-{
+QString unquote(const QString& s) {
     if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front()) {
         return s.mid(1, s.size() - 2);
     }
     return s;
 }
 
-std::optional<QString> findValue(const QString& text, const QString& section, const QString& key)
-{
+std::optional<QString> findValue(const QString& text, const QString& section, const QString& key) {
     bool inSection = false;
     const QStringList lines = text.split(u'\n');
     for (const QString& raw : lines) {
@@ -60,8 +59,7 @@ std::optional<QString> findValue(const QString& text, const QString& section, co
 } // namespace
 
 QString privateProfileString(const QString& section, const QString& key,
-                             const QString& defaultValue, int bufferSize, const QString& path)
-{
+                             const QString& defaultValue, int bufferSize, const QString& path) {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
     QFile file(path);
     std::optional<QString> value;

@@ -9,18 +9,15 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 }
 
-QSize QtScreen::sizePixels() const
-{
+QSize QtScreen::sizePixels() const {
     return QGuiApplication::primaryScreen()->geometry().size();
 }
 
-double QtScreen::twipsPerPixelX() const
-{
+double QtScreen::twipsPerPixelX() const {
     return kTwipsPerInch / QGuiApplication::primaryScreen()->logicalDotsPerInchX();
 }
 
-double QtScreen::twipsPerPixelY() const
-{
+double QtScreen::twipsPerPixelY() const {
     return kTwipsPerInch / QGuiApplication::primaryScreen()->logicalDotsPerInchY();
 }
 

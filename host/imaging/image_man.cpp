@@ -19,12 +19,11 @@ constexpr int kErrorNoClipboardPicture = 30002;
 } // namespace
 
 ImageMan::ImageMan(Clipboard& clipboard, const Screen& screen, QWidget* parent)
-    : QWidget(parent), clipboard_(clipboard), screen_(screen)
-{
-}
+    : QWidget(parent)
+    , clipboard_(clipboard)
+    , screen_(screen) {}
 
-void ImageMan::setImageFile(const QString& path)
-{
+void ImageMan::setImageFile(const QString& path) {
     if (path.isEmpty()) {
         image_ = QImage();
         return;
@@ -45,8 +44,7 @@ void ImageMan::setImageFile(const QString& path)
     image_ = std::move(loaded);
 }
 
-void ImageMan::PasteClipboard()
-{
+void ImageMan::PasteClipboard() {
     QImage pasted = clipboard_.image();
     if (pasted.isNull()) {
         throw Error(kErrorNoClipboardPicture, QStringLiteral("The clipboard holds no picture"));
@@ -54,14 +52,19 @@ void ImageMan::PasteClipboard()
     image_ = std::move(pasted);
 }
 
-void ImageMan::Refresh() { update(); }
+void ImageMan::Refresh() {
+    update();
+}
 
-void ImageMan::setWidth(double twips) { resize(toInt32(twips / screen_.twipsPerPixelX()), height()); }
+void ImageMan::setWidth(double twips) {
+    resize(toInt32(twips / screen_.twipsPerPixelX()), height());
+}
 
-void ImageMan::setHeight(double twips) { resize(width(), toInt32(twips / screen_.twipsPerPixelY())); }
+void ImageMan::setHeight(double twips) {
+    resize(width(), toInt32(twips / screen_.twipsPerPixelY()));
+}
 
-void ImageMan::paintEvent(QPaintEvent* /*event*/)
-{
+void ImageMan::paintEvent(QPaintEvent* /*event*/) {
     if (!image_.isNull()) {
         QPainter(this).drawImage(0, 0, image_);
     }

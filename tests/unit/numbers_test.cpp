@@ -11,8 +11,7 @@ struct LeadingCase {
 
 class LeadingNumber : public testing::TestWithParam<LeadingCase> {};
 
-TEST_P(LeadingNumber, ReadsTheNumberTheTextBeginsWith)
-{
+TEST_P(LeadingNumber, ReadsTheNumberTheTextBeginsWith) {
     EXPECT_DOUBLE_EQ(host::leadingNumber(QString::fromUtf8(GetParam().text)), GetParam().expected);
 }
 
@@ -29,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LeadingCase{"1E-2", 0.01}, LeadingCase{"1E", 1}, LeadingCase{"1E+", 1},
                     LeadingCase{"9E9", 9e9}, LeadingCase{"1,5", 1}, LeadingCase{"1.2.3", 1.2}));
 
-TEST(RoundToInt, TiesGoToTheEvenNeighbour)
-{
+TEST(RoundToInt, TiesGoToTheEvenNeighbour) {
     EXPECT_EQ(host::toInt16(2.5), 2);
     EXPECT_EQ(host::toInt16(3.5), 4);
     EXPECT_EQ(host::toInt16(-2.5), -2);
@@ -39,8 +37,7 @@ TEST(RoundToInt, TiesGoToTheEvenNeighbour)
     EXPECT_EQ(host::toInt32(0.5), 0);
 }
 
-TEST(RoundToInt, ValuesOutsideTheRangeAreAnOverflow)
-{
+TEST(RoundToInt, ValuesOutsideTheRangeAreAnOverflow) {
     EXPECT_EQ(host::toInt16(32767.4), 32767);
     EXPECT_EQ(host::toInt16(-32768.0), -32768);
     EXPECT_THROW(host::toInt16(32767.5), host::Error); // rounds to 32768

@@ -9,33 +9,28 @@ namespace {
 
 class ProfileFile : public testing::Test {
 protected:
-    QString write(const QByteArray& contents)
-    {
+    QString write(const QByteArray& contents) {
         const QString path = dir.filePath(QStringLiteral("skrimo.ini"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
         return path;
     }
-    QString read(const QString& path, const char* key = "Calibx", int size = 5)
-    {
+    QString read(const QString& path, const char* key = "Calibx", int size = 5) {
         return host::privateProfileString(QStringLiteral("Calibration"), QString::fromLatin1(key),
                                           QStringLiteral("dflt"), size, path);
     }
     QTemporaryDir dir;
 };
 
-TEST_F(ProfileFile, MissingFileSectionOrKeyGiveTheDefaultCut)
-{
+TEST_F(ProfileFile, MissingFileSectionOrKeyGiveTheDefaultCut) {
     EXPECT_EQ(read(dir.filePath(QStringLiteral("absent.ini"))), QStringLiteral("dflt"));
     EXPECT_EQ(read(write("[Other]\nCalibx=5\n")), QStringLiteral("dflt"));
     EXPECT_EQ(read(write("[Calibration]\nCaliby=5\n")), QStringLiteral("dflt"));
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("absent.ini")), "Calibx", 3),
-              QStringLiteral("df"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("absent.ini")), "Calibx", 3), QStringLiteral("df"));
 }
 
-TEST_F(ProfileFile, ValuesFollowTheProfileRules)
-{
+TEST_F(ProfileFile, ValuesFollowTheProfileRules) {
     struct Case {
         const char* file;
         const char* expected;

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(Startup, AppFolderAlwaysEndsInOneSeparator)
-{
+TEST(Startup, AppFolderAlwaysEndsInOneSeparator) {
     EXPECT_EQ(startup::appFolderOf(QStringLiteral("/opt/skrimo")), QStringLiteral("/opt/skrimo/"));
     EXPECT_EQ(startup::appFolderOf(QStringLiteral("/")), QStringLiteral("/"));
     EXPECT_EQ(startup::besideExecutable(QStringLiteral("/"), QStringLiteral("skrimo"),
@@ -20,8 +19,7 @@ TEST(Startup, AppFolderAlwaysEndsInOneSeparator)
               QStringLiteral("/a/my.tool.html"));
 }
 
-TEST(Startup, CalibrationValues)
-{
+TEST(Startup, CalibrationValues) {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("skrimo.ini"));
     const auto calib = [&](const char* contents, const char* key, const char* dflt) {
@@ -48,8 +46,7 @@ TEST(Startup, CalibrationValues)
     EXPECT_EQ(calib("[Calibration]\nCaliby=9E9\n", "Caliby", "39"), 39);
 }
 
-TEST(HideShow, MovesOffTheLeftEdgeAndBack)
-{
+TEST(HideShow, MovesOffTheLeftEdgeAndBack) {
     const HideShowStep away = hideShowStep(0, 4680);
     EXPECT_EQ(away.newLeft, -5040);
     EXPECT_TRUE(away.showMessage);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "host/platform.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+// Platform services for widget tests: a screen of a chosen size, an in-memory clipboard, and
+// recorders for message boxes, beeps and sent keys. Nothing blocks and nothing leaves the
+// process.
+namespace testing_support {
+
+class FixedScreen : public host::Screen {
+public:
+    QSize size{1024, 768};
+    double tppX = 15;
+    double tppY = 15;
+
+    QSize sizePixels() const override { return size; }
+    double twipsPerPixelX() const override { return tppX; }
+    double twipsPerPixelY() const override { return tppY; }
+};
+
+class MemoryClipboard : public host::Clipboard {
+public:
+    QImage content;
+    int clears = 0;
+
+    void clear() override {
+        ++clears;
+        content = QImage();
+    }
+    void setImage(const QImage& image) override { content = image; }
+    QImage image() const override { return content; }
+};
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    host::MessageIcon icon;
+};
+
+// Records each message and answers it at once, as a user pressing OK would.
+class RecordingMessageBox : public host::MessageBox {
+public:
+    QList<ShownMessage> shown;
+    // Runs while the message is "on the screen", before OK is pressed.
+    std::function<void(const ShownMessage&)> whileShown;
+
+    void show(QWidget* /*parent*/, const QString& text, host::MessageIcon icon,
+              const QString& title) override {
+        shown.append({text, title, icon});
+        if (whileShown) {
+            whileShown(shown.back());
+        }
+    }
+};
+
+class CountingBeeper : public host::Beeper {
+public:
+    int beeps = 0;
+    void beep() override { ++beeps; }
+};
+
+// Records the keys and delivers them as the real sender does.
+class RecordingKeySender : public host::QtKeySender {
+public:
+    QList<Qt::Key> sent;
+    void sendKey(Qt::Key key) override {
+        sent.append(key);
+        host::QtKeySender::sendKey(key);
+    }
+};
+
+class NullPlatform : public host::Platform {
+public:
+    FixedScreen fixedScreen;
+    MemoryClipboard memoryClipboard;
+    RecordingMessageBox recordedMessages;
+    CountingBeeper countingBeeper;
+    RecordingKeySender recordedKeys;
+
+    host::Screen& screen() override { return fixedScreen; }
+    host::Clipboard& clipboard() override { return memoryClipboard; }
+    host::MessageBox& messages() override { return recordedMessages; }
+    host::Beeper& beeper() override { return countingBeeper; }
+    host::KeySender& keys() override { return recordedKeys; }
+};
+
+} // namespace testing_support
