@@ -243,6 +243,9 @@ void Mainform::load() {
     pictureform_->form().setWidth(host::toInt32(platform_.screen().widthTwips()));
     pictureform_->form().setHeight(host::toInt32(platform_.screen().heightTwips()));
     pictureform_->park();
+    // Its native window and fonts are made now, so the first capture is as quick as later ones.
+    pictureform_->winId();
+    pictureform_->ensurePolished();
 
     setStatusText(startup::startupAdvice());
     layOutToolbar();

@@ -7,9 +7,11 @@
 
 namespace host {
 
+// GetImage measured fastest for whole-screen reads on Xvfb (bench/capture.sh): the shared
+// segment saves the transfer but not the copy out of it.
 struct X11Platform::Services {
     Services(xcb_connection_t* c, const xcb_screen_t& s)
-        : screen(c, s, X11Screen::Method::SharedMemory)
+        : screen(c, s, X11Screen::Method::GetImage)
         , windowSystem(c) {}
     X11Screen screen;
     X11WindowSystem windowSystem;
