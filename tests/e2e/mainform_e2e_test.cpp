@@ -14,22 +14,38 @@ namespace {
 const std::string kMainTitle = "Skrimo v4.1";
 const std::string kMessageTitle = "Skrimo  Win95";
 constexpr Rgb kMagenta{255, 0, 255};
+// 4680 x 2760 twips at 15 twips per pixel, frame included, at the top-left corner.
+constexpr Rect kStartFrame{0, 0, 312, 184};
+
+// The window is first mapped before its frame is known and takes its size a moment later.
+bool settlesAt(XSession& session, WindowId window, Rect place) {
+    return waitUntil([&] { return session.frame(window) == place; }, 3s);
+}
 
 TEST(MainWindow, OpensAtTheTopLeftCornerWithItsCaption) {
     XSession session;
     SkrimoApp& app = session.startSkrimo();
     EXPECT_EQ(session.windows().title(app.mainWindow()), kMainTitle);
-    EXPECT_TRUE(waitUntil([&] { return session.frame(app.mainWindow()).x == 0; }, 3s));
-    // 4680 x 2760 twips at 15 twips per pixel, frame included.
-    EXPECT_EQ(session.frame(app.mainWindow()), (Rect{0, 0, 312, 184}));
+    EXPECT_TRUE(settlesAt(session, app.mainWindow(), kStartFrame))
+        << session.frame(app.mainWindow());
     const auto state = session.windows().atomNames(
         session.windows().property32(app.mainWindow(), "_NET_WM_STATE"));
-    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+    EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end())
+        << "not kept above other windows";
+    // A fixed size: the window manager offers neither resizing nor maximising.
+    const auto actions = session.windows().atomNames(
+        session.windows().property32(app.mainWindow(), "_NET_WM_ALLOWED_ACTIONS"));
+    ASSERT_NE(std::find(actions.begin(), actions.end(), "_NET_WM_ACTION_CLOSE"), actions.end());
+    for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+        EXPECT_EQ(std::find(actions.begin(), actions.end(), refused), actions.end()) << refused;
+    }
 }
 
 TEST(MainWindow, StaysAboveAWindowActivatedAfterIt) {
     XSession session;
     SkrimoApp& app = session.startSkrimo();
+    ASSERT_TRUE(settlesAt(session, app.mainWindow(), kStartFrame));
     session.start({"xmessage", "-bg", "magenta", "-geometry", "400x300+150+100", "over"});
     const auto other = session.waitForWindow("xmessage");
     ASSERT_TRUE(other);
@@ -59,8 +75,8 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
     XSession session({.windowManager = GetParam().windowManager});
     SkrimoApp& app = session.startSkrimo();
     const WindowId main = app.mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return session.frame(main).x == 0; }, 3s));
-    const Rect shown = session.frame(main);
+    ASSERT_TRUE(settlesAt(session, main, kStartFrame)) << session.frame(main);
+    const Rect shown = kStartFrame;
     session.activate(main);
 
     session.key("F12");
@@ -116,6 +132,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, Ending,
                                                  [](XSession& s, SkrimoApp&) {
                                                      s.key("alt+f");
                                                      s.key("e");
+                                                 }},
+                                         EndCase{"ExitFromTheFileMenuByMouse", true,
+                                                 [](XSession& s, SkrimoApp& a) {
+                                                     // "&File" is the menu bar's first title;
+                                                     // "&Exit" the menu's last item.
+                                                     const Rect client =
+                                                         *s.windows().geometry(a.mainWindow());
+                                                     s.mouseMove(client.x + 12, client.y + 10);
+                                                     s.click();
+                                                     const auto menu = a.waitForMenu();
+                                                     ASSERT_TRUE(menu)
+                                                         << "the File menu did not open";
+                                                     const Rect items = s.frame(*menu);
+                                                     s.mouseMove(items.x + 20, items.bottom() - 10);
+                                                     s.click();
                                                  }},
                                          EndCase{"AltF4", true,
                                                  [](XSession& s, SkrimoApp&) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace e2e {
@@ -13,5 +14,14 @@ struct CaseName {
         return tested.param.name;
     }
 };
+
+// Shows such a case by its name in failure messages.
+template <typename Case>
+requires requires(const Case& c) {
+    std::string(c.name);
+}
+void PrintTo(const Case& tested, std::ostream* out) {
+    *out << tested.name;
+}
 
 } // namespace e2e

@@ -58,6 +58,26 @@ std::vector<WindowId> SkrimoApp::windows() {
     return session_.windows().findOfProcess(pid());
 }
 
+std::optional<WindowId> SkrimoApp::waitForMenu(Ms timeout) {
+    XWindows& x = session_.windows();
+    const auto isMenu = [&](WindowId w) {
+        const std::vector<std::string> types = x.types(w);
+        return x.pid(w) == pid() && std::find(types.begin(), types.end(),
+                                              "_NET_WM_WINDOW_TYPE_POPUP_MENU") != types.end();
+    };
+    std::optional<WindowId> menu;
+    waitUntil(
+        [&] {
+            const std::vector<WindowId> found = x.find(isMenu, true);
+            if (!found.empty()) {
+                menu = found.front();
+            }
+            return menu.has_value();
+        },
+        timeout);
+    return menu;
+}
+
 void SkrimoApp::waitForMainWindow(Ms timeout) {
     XWindows& x = session_.windows();
     const bool shown = waitUntil(

@@ -66,6 +66,9 @@ public:
     // Every window of the process that still exists on the server, mapped or not.
     std::vector<WindowId> windows();
 
+    // The drop-down menu that the program shows, once it is mapped.
+    std::optional<WindowId> waitForMenu(Ms timeout = 3s);
+
     // Waits for the main window to be mapped (and framed, under a window manager).
     void waitForMainWindow(Ms timeout = 10s);
 
@@ -98,7 +101,8 @@ public:
     ChildProcess& start(const std::vector<std::string>& argv, const EnvChanges& extra = {});
     // A program run to its end.
     CommandResult run(const std::vector<std::string>& argv, Ms timeout = 10s);
-    // A copy of skrimo in a folder of its own, started and shown.
+    // A copy of skrimo in a folder of its own, started and shown. Its main window may still be
+    // taking its final size and place: poll for the geometry a test expects.
     SkrimoApp& startSkrimo(const SkrimoOptions& options = {});
 
     // --- Keyboard and mouse (xdotool, through XTEST: keys go to the focused window) ---

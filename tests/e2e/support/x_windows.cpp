@@ -85,6 +85,10 @@ std::vector<std::string> XWindows::atomNames(const std::vector<std::uint32_t>& a
     return names;
 }
 
+std::vector<std::string> XWindows::types(WindowId window) {
+    return atomNames(property32(window, "_NET_WM_WINDOW_TYPE"));
+}
+
 std::string XWindows::title(WindowId window) {
     std::string name = textProperty(window, "_NET_WM_NAME", "UTF8_STRING");
     return name.empty() ? textProperty(window, "WM_NAME", "STRING") : name;

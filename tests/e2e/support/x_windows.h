@@ -29,6 +29,10 @@ public:
     std::vector<WindowId> findMapped(const std::string& title);
     // Every window, mapped or not, that declares the process as its owner (_NET_WM_PID).
     std::vector<WindowId> findOfProcess(long long pid);
+    // Searches the top three levels below the root, where clients and their frames sit.
+    std::vector<WindowId> find(const std::function<bool(WindowId)>& wanted, bool mappedOnly);
+    // The window's types (_NET_WM_WINDOW_TYPE), as atom names.
+    std::vector<std::string> types(WindowId window);
     std::string title(WindowId window);
     bool mapped(WindowId window);
     // The client's process id as it declares it (_NET_WM_PID), 0 when it does not.
@@ -59,8 +63,6 @@ private:
     std::uint32_t atom(const std::string& name);
     std::string textProperty(WindowId window, const std::string& name, const std::string& type);
     std::vector<WindowId> children(WindowId window);
-    // Searches the top three levels below the root, where clients and their frames sit.
-    std::vector<WindowId> find(const std::function<bool(WindowId)>& wanted, bool mappedOnly);
     std::optional<WindowId> parent(WindowId window);
 
     xcb_connection_t* connection_ = nullptr;
