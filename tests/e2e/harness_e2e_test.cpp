@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 
 #include <sys/types.h>
 
@@ -82,6 +83,21 @@ TEST(XSession, FrameIncludesTheWindowManagersDecoration) {
     EXPECT_EQ(frame.y, 150);
     EXPECT_EQ(frame.intersected(client), client);
     EXPECT_GT(frame.height, client.height) << "openbox draws a title bar";
+}
+
+TEST(XSession, RunsSkrimoAsACopyBesideItsSettingsFile) {
+    XSession session;
+    const std::string settings = "[Calibration]\nCalibx=0\nCaliby=0\n";
+    SkrimoApp& app = session.startSkrimo({.settings = settings});
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(app.pid()) + "/exe"),
+              app.folder() / "skrimo");
+    std::ifstream written(app.folder() / "skrimo.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), settings);
+    EXPECT_TRUE(std::filesystem::exists(app.folder() / "skrimo.html"));
+
+    app.stop();
+    EXPECT_FALSE(app.running());
+    EXPECT_TRUE(session.waitForNoWindow("Skrimo v4.1"));
 }
 
 TEST(XSession, ReadsTheClipboardImage) {

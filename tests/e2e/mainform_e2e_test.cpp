@@ -80,7 +80,16 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
     session.activate(main);
 
     session.key("F12");
-    ASSERT_TRUE(session.waitForWindow(kMessageTitle)) << "no message after F12";
+    const auto box = session.waitForWindow(kMessageTitle);
+    ASSERT_TRUE(box) << "no message after F12";
+    // The message belongs to the main window and stays readable although its owner is away.
+    EXPECT_EQ(session.windows().property32(*box, "WM_TRANSIENT_FOR"),
+              std::vector<std::uint32_t>{main});
+    const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
+    EXPECT_TRUE(waitUntil([&] {
+        const Rect boxFrame = session.frame(*box);
+        return boxFrame.intersected(screen) == boxFrame;
+    })) << session.frame(*box);
     // -(4680 + 360) twips is -336 pixels; a window manager may keep a strip on the screen.
     ASSERT_TRUE(waitUntil([&] { return session.frame(main).x < 0; }, 3s));
     const Rect parked = session.frame(main);
@@ -98,8 +107,7 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
         session.activate(main); // nobody hands the focus back without a window manager
     }
     session.key("F12");
-    EXPECT_TRUE(waitUntil([&] { return session.frame(main).x == 0; }, 3s)) << session.frame(main);
-    EXPECT_EQ(session.frame(main).y, shown.y);
+    EXPECT_TRUE(settlesAt(session, main, shown)) << session.frame(main);
     EXPECT_FALSE(session.waitForWindow(kMessageTitle, 300ms)) << "the way back asks nothing";
 }
 
@@ -107,6 +115,33 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HideShow,
                          testing::Values(HideShowCase{"Openbox", true},
                                          HideShowCase{"NoWindowManager", false}),
                          CaseName());
+
+// Ways in which the user ends the program.
+void exitByKeys(XSession& session, SkrimoApp& app) {
+    session.key("alt+f");
+    ASSERT_TRUE(app.waitForMenu()) << "the File menu did not open";
+    session.key("e");
+}
+
+void exitByMouse(XSession& session, SkrimoApp& app) {
+    // "&File" is the menu bar's first title, "&Exit" its menu's last item.
+    const Rect client = *session.windows().geometry(app.mainWindow());
+    session.mouseMove(client.x + 12, client.y + 10);
+    session.click();
+    const auto menu = app.waitForMenu();
+    ASSERT_TRUE(menu) << "the File menu did not open";
+    const Rect items = session.frame(*menu);
+    session.mouseMove(items.x + 20, items.bottom() - 10);
+    session.click();
+}
+
+void closeByAltF4(XSession& session, SkrimoApp&) {
+    session.key("alt+F4");
+}
+
+void closeByRequest(XSession& session, SkrimoApp& app) {
+    session.requestClose(app.mainWindow());
+}
 
 struct EndCase {
     const char* name;
@@ -127,40 +162,14 @@ TEST_P(Ending, EndsTheProgramWithAllItsWindows) {
     EXPECT_TRUE(waitUntil([&] { return app.windows().empty(); }, 1s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Ending,
-                         testing::Values(EndCase{"ExitFromTheFileMenuByKeys", true,
-                                                 [](XSession& s, SkrimoApp&) {
-                                                     s.key("alt+f");
-                                                     s.key("e");
-                                                 }},
-                                         EndCase{"ExitFromTheFileMenuByMouse", true,
-                                                 [](XSession& s, SkrimoApp& a) {
-                                                     // "&File" is the menu bar's first title;
-                                                     // "&Exit" the menu's last item.
-                                                     const Rect client =
-                                                         *s.windows().geometry(a.mainWindow());
-                                                     s.mouseMove(client.x + 12, client.y + 10);
-                                                     s.click();
-                                                     const auto menu = a.waitForMenu();
-                                                     ASSERT_TRUE(menu)
-                                                         << "the File menu did not open";
-                                                     const Rect items = s.frame(*menu);
-                                                     s.mouseMove(items.x + 20, items.bottom() - 10);
-                                                     s.click();
-                                                 }},
-                                         EndCase{"AltF4", true,
-                                                 [](XSession& s, SkrimoApp&) {
-                                                     s.key("alt+F4");
-                                                 }},
-                                         EndCase{"CloseRequestThroughTheWindowManager", true,
-                                                 [](XSession& s, SkrimoApp& a) {
-                                                     s.requestClose(a.mainWindow());
-                                                 }},
-                                         EndCase{"CloseRequestWithoutWindowManager", false,
-                                                 [](XSession& s, SkrimoApp& a) {
-                                                     s.requestClose(a.mainWindow());
-                                                 }}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Ending,
+    testing::Values(EndCase{"ExitFromTheFileMenuByKeys", true, exitByKeys},
+                    EndCase{"ExitFromTheFileMenuByMouse", true, exitByMouse},
+                    EndCase{"AltF4", true, closeByAltF4},
+                    EndCase{"CloseRequestThroughTheWindowManager", true, closeByRequest},
+                    EndCase{"CloseRequestWithoutWindowManager", false, closeByRequest}),
+    CaseName());
 
 struct NoDisplayCase {
     const char* name;

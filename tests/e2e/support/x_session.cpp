@@ -125,7 +125,8 @@ XSession::XSession(SessionOptions options)
 }
 
 XSession::~XSession() {
-    const bool keep = testing::Test::HasFailure();
+    const bool keep = testing::UnitTest::GetInstance()->current_test_info() != nullptr &&
+                      testing::Test::HasFailure();
     if (keep && windows_) {
         try {
             screenshot("at-failure.png");
