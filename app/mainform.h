@@ -11,7 +11,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Toolbar;
 struct AppState;
+
+namespace help {
+class HelpCommands;
+}
 
 namespace host {
 class FormGeometry;
@@ -63,6 +68,9 @@ public:
     QAction* mnuOnline = nullptr;
     QAction* mnuTechInfo = nullptr;
     QAction* mnuSupport = nullptr;
+
+    Toolbar* toolbar = nullptr;
+    help::HelpCommands* helpCommands = nullptr;
 
     // Menu commands.
     void mnuSave_Click();

@@ -1,0 +1,50 @@
+#include "help/help_window.h"
+
+#include "host/screen.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace help {
+
+namespace {
+const QString kFallbackTitle = QStringLiteral("Skrimo Help");
+const QSize kSize(640, 520);
+} // namespace
+
+HelpWindow::HelpWindow(const host::Screen& screen)
+    : QWidget(nullptr, Qt::Window)
+    , browser_(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    browser_->setObjectName(QStringLiteral("helpBrowser"));
+    // Links stay inside the help file; nothing is handed to other programs.
+    browser_->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+
+    // Centred, clear of the main window at the screen's top-left corner.
+    const QSize area = screen.sizePixels();
+    const QSize size = kSize.boundedTo(area);
+    resize(size);
+    move((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+void HelpWindow::showFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
+                               QStringLiteral("\n\n") + file.errorString());
+        setWindowTitle(kFallbackTitle);
+        return;
+    }
+    file.close();
+    browser_->setSource(QUrl::fromLocalFile(path));
+    const QString title = browser_->documentTitle();
+    setWindowTitle(title.isEmpty() ? kFallbackTitle : title);
+}
+
+} // namespace help
