@@ -11,6 +11,7 @@ namespace help {
 
 namespace {
 const QString kFallbackTitle = QStringLiteral("Skrimo Help");
+const QString kMissingTitle = QStringLiteral("Skrimo Help: file not found");
 const QSize kSize(640, 520);
 } // namespace
 
@@ -38,7 +39,7 @@ void HelpWindow::showFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
                                QStringLiteral("\n\n") + file.errorString());
-        setWindowTitle(kFallbackTitle);
+        setWindowTitle(kMissingTitle);
         return;
     }
     file.close();

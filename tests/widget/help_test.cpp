@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,39 @@ TEST_F(HelpTest, MissingHelpFileIsNamedInTheHelpWindow) {
     help::HelpWindow* window = commands().helpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->browser()->toPlainText().contains(missing));
+    EXPECT_NE(window->windowTitle(), QStringLiteral("Skrimo Help"));
+}
+
+// The help file shipped with the program explains every menu command and every key.
+TEST_F(HelpTest, HelpFileNamesEveryCommandAndKey) {
+    QFile file(QStringLiteral(SKRIMO_HELP_SOURCE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    EXPECT_EQ(doc.metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Skrimo Help"));
+    const QString text = doc.toPlainText();
+
+    QStringList expected{QStringLiteral("arrow keys"), QStringLiteral("Esc"),
+                         QStringLiteral("settings file"), QStringLiteral("Calibration"),
+                         QStringLiteral("Delayed Action:")};
+    for (const QAction* action : mainform.findChildren<QAction*>()) {
+        if (!action->text().isEmpty() && !action->isSeparator()) {
+            expected << QString(action->text()).remove(u'&');
+        }
+        if (!action->shortcut().isEmpty()) {
+            expected << action->shortcut().toString(QKeySequence::PortableText);
+        }
+    }
+    for (const char* word : {"F1", "F8", "F9", "F12", "Ctrl+S", "Ctrl+P", "Save As", "Print",
+                             "View Clipboard", "Online Help", "TechInfo", "Technical Support"}) {
+        EXPECT_TRUE(expected.contains(QLatin1String(word))) << "the window has " << word;
+    }
+    for (const QString& word : expected) {
+        EXPECT_TRUE(text.contains(word)) << qPrintable(word);
+    }
+    for (const char* format : {"bmp", "gif", "jpg", "tif", "pcx", "dcx", "png"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(format))) << format;
+    }
 }
 
 TEST_F(HelpTest, SupportTextHasFiveParagraphsAndNoTrailingBreak) {
