@@ -11,7 +11,6 @@ namespace help {
 
 namespace {
 const QString kFallbackTitle = QStringLiteral("Skrimo Help");
-const QString kMissingTitle = QStringLiteral("Skrimo Help: file not found");
 const QSize kSize(640, 520);
 } // namespace
 
@@ -39,7 +38,7 @@ void HelpWindow::showFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
                                QStringLiteral("\n\n") + file.errorString());
-        setWindowTitle(kMissingTitle);
+        setWindowTitle(QStringLiteral("Skrimo Help - file not found: ") + path);
         return;
     }
     file.close();

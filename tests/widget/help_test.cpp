@@ -120,7 +120,7 @@ TEST_F(HelpTest, MissingHelpFileIsNamedInTheHelpWindow) {
     help::HelpWindow* window = commands().helpWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->browser()->toPlainText().contains(missing));
-    EXPECT_NE(window->windowTitle(), QStringLiteral("Skrimo Help"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skrimo Help - file not found: ") + missing);
 }
 
 // The help file shipped with the program explains every menu command and every key.
