@@ -67,7 +67,7 @@ void HelpCommands::mnuSupport_Click() {
 
 void HelpCommands::showHelpFile() {
     if (helpWindow_ == nullptr) {
-        helpWindow_ = new HelpWindow(platform_.screen());
+        helpWindow_ = new HelpWindow(platform_.screen(), mainWindow_.frameGeometry());
     }
     helpWindow_->showFile(platform_.helpFile().path());
     bringForward(helpWindow_);

@@ -14,7 +14,7 @@ const QString kFallbackTitle = QStringLiteral("Skrimo Help");
 const QSize kSize(640, 520);
 } // namespace
 
-HelpWindow::HelpWindow(const host::Screen& screen)
+HelpWindow::HelpWindow(const host::Screen& screen, const QRect& keepClear)
     : QWidget(nullptr, Qt::Window)
     , browser_(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
@@ -26,11 +26,15 @@ HelpWindow::HelpWindow(const host::Screen& screen)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
 
-    // Centred, clear of the main window at the screen's top-left corner.
     const QSize area = screen.sizePixels();
     const QSize size = kSize.boundedTo(area);
+    QRect place(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                size);
+    if (place.intersects(keepClear) && keepClear.right() + 1 + size.width() <= area.width()) {
+        place.moveLeft(keepClear.right() + 1);
+    }
     resize(size);
-    move((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+    move(place.topLeft());
 }
 
 void HelpWindow::showFile(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class QTextBrowser;
@@ -13,7 +14,9 @@ namespace help {
 // Skrimo's own help window: shows the HTML help file, or says which file is missing.
 class HelpWindow : public QWidget {
 public:
-    explicit HelpWindow(const host::Screen& screen);
+    // Centred on the screen, moved right of `keepClear` (the main window, which stays on top)
+    // when it would cover part of it and there is room.
+    HelpWindow(const host::Screen& screen, const QRect& keepClear);
 
     void showFile(const QString& path);
 

@@ -88,6 +88,8 @@ TEST_F(HelpTest, EveryWayToHelpOpensTheHelpFile) {
         help::HelpWindow* window = commands().helpWindow();
         ASSERT_NE(window, nullptr) << way.name;
         EXPECT_TRUE(window->isVisible()) << way.name;
+        // Beside the main window, which stays on top, rather than under it.
+        EXPECT_FALSE(window->frameGeometry().intersects(mainform.frameGeometry())) << way.name;
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Skrimo Test Help")) << way.name;
         EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Capturing")))
             << way.name;
