@@ -64,22 +64,27 @@ Toolbar::Toolbar(Mainform& form, AppState& state, host::Platform& platform)
 }
 
 void Toolbar::createFaceStores() {
-    const host::Screen& screen = platform_.screen();
     for (int button : {0, 1, 2, 3, kLightningButton}) {
-        for (int index : {button, button + kRaisedStore, button + kSunkenStore}) {
-            QLabel* member = index < 4 ? form_.Thebutton[static_cast<std::size_t>(index)]
-                                       : new QLabel(form_.centralWidget());
-            if (index >= 4) {
-                member->setObjectName(QStringLiteral("Thebutton%1").arg(index));
-                // Out of sight below the window's visible area.
-                host::placeTwips(member, 360 * button, 3000 + 15 * index, 360, 330, screen);
-                member->hide();
-                hiddenMembers_[index] = member;
-            }
-            member->setPixmap(
-                facePixmap(button, index >= kSunkenStore ? Look::Sunken : Look::Raised));
+        const QPixmap raised = facePixmap(button, Look::Raised);
+        if (button < 4) {
+            Thebutton(button)->setPixmap(raised);
+        } else {
+            addHiddenMember(button, raised);
         }
+        addHiddenMember(button + kRaisedStore, raised);
+        addHiddenMember(button + kSunkenStore, facePixmap(button, Look::Sunken));
     }
+}
+
+void Toolbar::addHiddenMember(int index, const QPixmap& face) {
+    auto* member = new QLabel(form_.centralWidget());
+    member->setObjectName(QStringLiteral("Thebutton%1").arg(index));
+    member->setPixmap(face);
+    // Out of sight below the window's visible area.
+    host::placeTwips(member, 360 * (index % 20), 3000 + 360 * (index / 20), 360, 330,
+                     platform_.screen());
+    member->hide();
+    hiddenMembers_[index] = member;
 }
 
 QLabel* Toolbar::Thebutton(int index) const {

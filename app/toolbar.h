@@ -6,6 +6,7 @@
 
 class Mainform;
 class QLabel;
+class QPixmap;
 struct AppState;
 
 namespace host {
@@ -37,6 +38,7 @@ protected:
 
 private:
     void createFaceStores();
+    void addHiddenMember(int index, const QPixmap& face);
     void runCommand(int index);
     int visibleIndexOf(const QObject* object) const;
     double twipsOf(int pixels) const;
