@@ -41,16 +41,25 @@ public:
         session.activate(app->mainWindow());
     }
 
-    Rect mainFrame() { return session.frame(app->mainWindow()); }
+    // The main window's own area: menu bar and controls, without the title bar and its icon
+    // (which has cyan in it too).
+    Rect mainClient() {
+        const std::optional<Rect> client = session.windows().geometry(app->mainWindow());
+        if (!client) {
+            ADD_FAILURE() << "the main window has gone";
+            return {};
+        }
+        return *client;
+    }
 
     // The centre of toolbar button i, found by the glasses of button 1 (each button is 24
     // pixels wide).
     Point buttonCentre(int i) {
-        const Rect frame = mainFrame();
-        const Image shot = readImage(session.screenshot("toolbar.png"), frame);
-        const std::optional<Rect> lenses = boundsOf(shot, {frame.x, frame.y}, kCyan);
-        if (!lenses) {
-            ADD_FAILURE() << "no View Clipboard button on the screen";
+        const Rect client = mainClient();
+        const Image shot = readImage(session.screenshot("toolbar.png"), client);
+        const std::optional<Rect> lenses = boundsOf(shot, {client.x, client.y}, kCyan);
+        if (!lenses || lenses->width >= 24 || lenses->height >= 22) {
+            ADD_FAILURE() << "no single View Clipboard button on the screen";
             return {};
         }
         return {lenses->x + lenses->width / 2 + (i - 1) * 24, lenses->y + lenses->height / 2};
@@ -102,16 +111,16 @@ TEST_F(HelpOnScreen, MissingHelpFileIsNamedInTheHelpWindow) {
 
 TEST_F(HelpOnScreen, HoveringShowsTheYellowTooltipAfterTheDelay) {
     const Point button = buttonCentre(1);
-    const Rect frame = mainFrame();
-    ASSERT_EQ(readImage(session.screenshot("before.png"), frame).count(kTipYellow), 0);
+    const Rect client = mainClient();
+    ASSERT_EQ(readImage(session.screenshot("before.png"), client).count(kTipYellow), 0);
 
     const auto moved = std::chrono::steady_clock::now();
     session.mouseMove(button.x, button.y);
     std::optional<Rect> tip;
     ASSERT_TRUE(waitUntil(
         [&] {
-            const Image shot = readImage(session.screenshot("hover.png"), frame);
-            tip = boundsOf(shot, {frame.x, frame.y}, kTipYellow);
+            const Image shot = readImage(session.screenshot("hover.png"), client);
+            tip = boundsOf(shot, {client.x, client.y}, kTipYellow);
             return tip.has_value();
         },
         5s))
