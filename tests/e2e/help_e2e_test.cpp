@@ -109,6 +109,26 @@ TEST_F(HelpOnScreen, MissingHelpFileIsNamedInTheHelpWindow) {
     EXPECT_TRUE(help) << "no window names " << file;
 }
 
+TEST_F(HelpOnScreen, SupportWindowIsCentredAndEnterClosesIt) {
+    // "&TechInfo" and "&Technical &Support" share their mnemonic: the second T picks the latter.
+    session.key("alt+h");
+    session.key("t");
+    session.key("t");
+    session.key("Return");
+    const auto support = session.waitForWindow("Technical Support");
+    ASSERT_TRUE(support) << "no support window";
+    // 8580 x 4440 twips, frame included, in the middle of the 1024 x 768 screen.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return session.frame(*support) == Rect{(1024 - 572) / 2, (768 - 296) / 2, 572, 296};
+        },
+        3s))
+        << session.frame(*support);
+    session.activate(*support);
+    session.key("Return");
+    EXPECT_TRUE(session.waitForNoWindow("Technical Support"));
+}
+
 TEST_F(HelpOnScreen, HoveringShowsTheYellowTooltipAfterTheDelay) {
     const Point button = buttonCentre(1);
     const Rect client = mainClient();
