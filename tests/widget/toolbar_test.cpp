@@ -149,18 +149,22 @@ TEST_F(ToolbarTest, MovementsOverTheBackgroundOrTheLabelHideIt) {
     }
 }
 
-TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheRest) {
-    QElapsedTimer sinceMove;
+TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheLastMovement) {
+    QElapsedTimer sinceFirstMove;
     moveOver(button(0));
-    sinceMove.start();
+    sinceFirstMove.start();
     ASSERT_TRUE(waitFor([&] { return tip()->isVisible(); }, 5000));
-    const qint64 shownAfter = sinceMove.elapsed();
     // Timers may fire a little early; the label never shows at once.
-    EXPECT_GE(shownAfter, 550);
+    EXPECT_GE(sinceFirstMove.elapsed(), 550);
     expectTip(0, QStringLiteral("Save as File"), 72);
 
+    // Another movement within the button starts the hide delay afresh.
+    QElapsedTimer sinceLastMove;
+    moveOver(button(0), {9, 9});
+    sinceLastMove.start();
+    EXPECT_TRUE(tip()->isVisible());
     ASSERT_TRUE(waitFor([&] { return !tip()->isVisible(); }, 5000));
-    EXPECT_GE(sinceMove.elapsed(), 1100);
+    EXPECT_GE(sinceLastMove.elapsed(), 1100);
     // Resting on the button: it does not come back until the pointer moves again.
     QTest::qWait(900);
     EXPECT_FALSE(tip()->isVisible());
