@@ -42,7 +42,9 @@ void HelpWindow::showFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
                                QStringLiteral("\n\n") + file.errorString());
-        setWindowTitle(QStringLiteral("Skrimo Help - file not found: ") + path);
+        setWindowTitle((file.exists() ? QStringLiteral("Skrimo Help - cannot read: ")
+                                      : QStringLiteral("Skrimo Help - file not found: ")) +
+                       path);
         return;
     }
     file.close();

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -115,14 +116,28 @@ TEST_F(HelpTest, HelpWindowIsOpenedOnceAndBroughtForward) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(first));
 }
 
-TEST_F(HelpTest, MissingHelpFileIsNamedInTheHelpWindow) {
-    const QString missing = dir.filePath(QStringLiteral("gone/skrimo.html"));
-    platform.helpFile().setPath(missing);
-    QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
-    help::HelpWindow* window = commands().helpWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->browser()->toPlainText().contains(missing));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Skrimo Help - file not found: ") + missing);
+TEST_F(HelpTest, UnusableHelpFileIsNamedInTheHelpWindow) {
+    struct Case {
+        QString path;
+        QString title;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("gone/skrimo.html")),
+         QStringLiteral("Skrimo Help - file not found: ")},
+        {dir.filePath(QStringLiteral("folder.html")),
+         QStringLiteral("Skrimo Help - cannot read: ")},
+    };
+    for (const Case& c : cases) {
+        platform.helpFile().setPath(c.path);
+        QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
+        help::HelpWindow* window = commands().helpWindow();
+        ASSERT_NE(window, nullptr) << qPrintable(c.path);
+        EXPECT_TRUE(window->browser()->toPlainText().contains(c.path)) << qPrintable(c.path);
+        EXPECT_EQ(window->windowTitle(), c.title + c.path);
+        mainform.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    }
 }
 
 // The help file shipped with the program explains every menu command and every key.
