@@ -14,9 +14,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Toolbar;
 struct AppState;
 class Clipform;
 class Pictureform;
+
+namespace help {
+class HelpCommands;
+}
 
 namespace host {
 class FormGeometry;
@@ -70,6 +75,9 @@ public:
     QAction* mnuOnline = nullptr;
     QAction* mnuTechInfo = nullptr;
     QAction* mnuSupport = nullptr;
+
+    Toolbar* toolbar = nullptr;
+    help::HelpCommands* helpCommands = nullptr;
 
     // Menu commands.
     void mnuSave_Click();
