@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Saveasform;
 struct AppState;
 
 namespace host {
@@ -82,4 +83,5 @@ private:
     AppState& state_;
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
+    Saveasform* saveasform_ = nullptr; // created at the first Save As, then only hidden
 };
