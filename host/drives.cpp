@@ -14,14 +14,13 @@ namespace {
 // Kernel and device file systems that hold no user files.
 bool isSystemFileSystem(const QStorageInfo& volume) {
     static const QSet<QByteArray> kSystemTypes{
-        "proc",   "sysfs",       "devtmpfs", "devpts",    "cgroup",   "cgroup2",
-        "mqueue", "tracefs",     "debugfs",  "securityfs", "pstore",  "bpf",
-        "configfs", "fusectl",   "hugetlbfs", "autofs",   "binfmt_misc", "efivarfs",
-        "nsfs",   "rpc_pipefs",  "ramfs"};
+        "proc",      "sysfs",   "devtmpfs",    "devpts",   "cgroup", "cgroup2",    "mqueue",
+        "tracefs",   "debugfs", "securityfs",  "pstore",   "bpf",    "configfs",   "fusectl",
+        "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs", "nsfs",   "rpc_pipefs", "ramfs"};
     const QString root = volume.rootPath();
-    return kSystemTypes.contains(volume.fileSystemType()) || root.startsWith(QLatin1String("/proc")) ||
-           root.startsWith(QLatin1String("/sys")) || root.startsWith(QLatin1String("/dev")) ||
-           root.startsWith(QLatin1String("/run"));
+    return kSystemTypes.contains(volume.fileSystemType()) ||
+           root.startsWith(QLatin1String("/proc")) || root.startsWith(QLatin1String("/sys")) ||
+           root.startsWith(QLatin1String("/dev")) || root.startsWith(QLatin1String("/run"));
 }
 
 } // namespace

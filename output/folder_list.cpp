@@ -47,8 +47,8 @@ void FolderList::list() {
         folder = QDir(folder).filePath(parts[depth]);
         current = add(folder, parts[depth], depth + 1);
     }
-    const QStringList children = QDir(path_).entryList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList children =
+        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& child : children) {
         add(QDir(path_).filePath(child), child, static_cast<int>(parts.size()) + 1);
     }

@@ -23,8 +23,9 @@ QString trimBlanks(const QString& text) {
 }
 
 QStringList fileTypes() {
-    return {QStringLiteral("*.bmp"), QStringLiteral("*.gif"), QStringLiteral("*.jpg"),
-            QStringLiteral("*.tif"), QStringLiteral("*.pcx"), QStringLiteral("*.dcx"),
+    return {QStringLiteral("*.bmp"), QStringLiteral("*.gif"),
+            QStringLiteral("*.jpg"), QStringLiteral("*.tif"),
+            QStringLiteral("*.pcx"), QStringLiteral("*.dcx"),
             QStringLiteral("*.png"), kAllFiles};
 }
 

@@ -150,10 +150,9 @@ void Saveasform::Thebutton_Click(int index) {
         platform_.messages().show(this, output::saveFailureMessage(e.text(), state_.SavedPath),
                                   host::MessageIcon::Exclamation);
     } catch (const std::bad_alloc&) {
-        platform_.messages().show(this,
-                                  output::saveFailureMessage(QStringLiteral("Out of memory"),
-                                                             state_.SavedPath),
-                                  host::MessageIcon::Exclamation);
+        platform_.messages().show(
+            this, output::saveFailureMessage(QStringLiteral("Out of memory"), state_.SavedPath),
+            host::MessageIcon::Exclamation);
     }
 }
 

@@ -2,15 +2,13 @@
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_files.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -207,20 +205,13 @@ TEST_F(PictureFilesTest, FailuresLeaveExistingFilesIntact) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("the old picture");
     }
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
     int number = 0;
     try {
+        const testing_support::FileSizeLimit limit(1000);
         host::writePictureFile(manyColors(), target, 75);
     } catch (const host::Error& e) {
         number = e.number();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(number, EFBIG);
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
