@@ -15,6 +15,9 @@ namespace host {
 
 namespace {
 
+constexpr int kDeflateLevel = 3;
+constexpr int kStripBytes = 512 * 1024;
+
 // libtiff needs to seek while it writes, so the file is built in memory and written out in one
 // piece afterwards.
 struct MemoryTiff {
@@ -89,11 +92,15 @@ void writeTags(TIFF* tif, const QImage& image, bool palette) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    // Deflate with horizontal differencing: lossless, and small on screenshots.
+    // Deflate at a fast level in strips of about half a megabyte: on screenshots, plain bytes
+    // compress better than horizontal differences (flat areas and text), and long strips let
+    // deflate find repeats across many rows.
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 3);
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, palette ? PREDICTOR_NONE : PREDICTOR_HORIZONTAL);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kDeflateLevel);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+    const int rowBytes = image.width() * (palette ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 static_cast<std::uint32_t>(std::max(1, kStripBytes / std::max(1, rowBytes))));
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, image.dotsPerMeterX() / 100.0F);
@@ -127,11 +134,10 @@ void writeTiff(const QImage& image, AtomicFile& file) {
     if (indexed) {
         writeColorMap(tif, source);
     }
-    // libtiff's predictor works in place, so each row goes through a scratch copy.
-    std::vector<unsigned char> row(static_cast<std::size_t>(source.bytesPerLine()));
     for (int y = 0; y < source.height(); ++y) {
-        std::memcpy(row.data(), source.constScanLine(y), row.size());
-        if (TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
+        // libtiff takes a non-const row; without a predictor it does not change it.
+        auto* row = const_cast<uchar*>(source.constScanLine(y));
+        if (TIFFWriteScanline(tif, row, static_cast<std::uint32_t>(y), 0) < 0) {
             TIFFClose(tif);
             fail(QStringLiteral("cannot write row %1").arg(y));
         }
