@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <jpeglib.h>
 
 #include <cmath>
@@ -150,6 +151,37 @@ void BM_Gif256_Skrimo(benchmark::State& state) {
     }
     reportFile(state, path, c.image, true);
 }
+// giflib's own quantizer (median cut, no dithering), for comparison with ours.
+void BM_Gif256_GiflibQuantize(benchmark::State& state) {
+    const Corpus& c = corpus(static_cast<int>(state.range(0)));
+    const int w = c.image.width();
+    const int h = c.image.height();
+    std::vector<GifByteType> red(static_cast<std::size_t>(w) * h), green(red.size()),
+        blue(red.size()), out(red.size());
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(c.image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            red[i] = static_cast<GifByteType>(qRed(line[x]));
+            green[i] = static_cast<GifByteType>(qGreen(line[x]));
+            blue[i] = static_cast<GifByteType>(qBlue(line[x]));
+        }
+    }
+    std::vector<GifColorType> map(256);
+    for (auto _ : state) {
+        int size = 256;
+        GifQuantizeBuffer(static_cast<unsigned>(w), static_cast<unsigned>(h), &size, red.data(),
+                          green.data(), blue.data(), out.data(), map.data());
+    }
+    QImage result(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const GifColorType& m = map[out[static_cast<std::size_t>(y) * w + x]];
+            result.setPixel(x, y, qRgb(m.Red, m.Green, m.Blue));
+        }
+    }
+    state.counters["psnr"] = psnr(c.image, result);
+}
 void BM_Gif256_ImageMagick(benchmark::State& s) {
     imageMagickSave(s, "im.gif", {"-colors", "256"}, true);
 }
@@ -232,6 +264,7 @@ BENCHMARK(BM_Png_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Png_Qt)->Apply(sizes);
 BENCHMARK(BM_Png_ImageMagick)->Apply(sizes);
 BENCHMARK(BM_Gif256_Skrimo)->Apply(sizes);
+BENCHMARK(BM_Gif256_GiflibQuantize)->Apply(sizes);
 BENCHMARK(BM_Gif256_ImageMagick)->Apply(sizes);
 BENCHMARK(BM_Jpeg100_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Jpeg100_LibjpegTurbo)->Apply(sizes);

@@ -20,8 +20,11 @@ namespace {
 // Paeth filter. Which of the two wins depends on how much photo a picture holds, so a sample
 // of row bands is encoded both ways first (about a sixteenth of the work) and the whole
 // picture then takes the winner. That gives files no larger than Qt's default writer
-// (adaptive filtering at zlib's default level) in about a third of its time.
-constexpr int kCompressionLevel = 3;
+// (adaptive filtering at zlib's default level) in well under half its time.
+// Unfiltered rows are mostly long repeats, which deflate finds at level 2 as well as at 3.
+constexpr int levelFor(int filter) {
+    return filter == PNG_FILTER_NONE ? 2 : 3;
+}
 constexpr int kSampleBandRows = 8;
 constexpr int kSampleBandEvery = 128;
 
@@ -86,7 +89,7 @@ void encode(const QImage& source, bool indexed, int filter, ByteSink sink) {
         throw Error(kErrorCannotWritePicture, QStringLiteral("PNG: %1").arg(problem));
     }
     png_set_write_fn(png, &sink, writeToSink, flushNothing);
-    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_level(png, levelFor(filter));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
     writeHeader(png, info, source, indexed, palette);
     for (int y = 0; y < source.height(); ++y) {
