@@ -10,6 +10,7 @@
 #include "output/file_list.h"
 #include "output/folder_list.h"
 #include "output/save_as_rules.h"
+#include "output/wrapping_check_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
 
 namespace {
 
@@ -101,7 +101,7 @@ void Saveasform::buildControls() {
         Thebutton[i]->setDefault(false);
         host::placeTwips(Thebutton[i], 5340, i == 0 ? 540 : 1080, 1035, 435, screen);
     }
-    Checkbox16 = new QCheckBox(QStringLiteral("Save as 16-color bitmap"), this);
+    Checkbox16 = new output::WrappingCheckBox(QStringLiteral("Save as 16-color bitmap"), this);
     Checkbox16->setObjectName(QStringLiteral("Checkbox16"));
     host::placeTwips(Checkbox16, 5340, 1980, 1335, 735, screen);
 }

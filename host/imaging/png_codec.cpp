@@ -21,6 +21,7 @@ namespace {
 // of row bands is encoded both ways first (about a sixteenth of the work) and the whole
 // picture then takes the winner. That gives files no larger than Qt's default writer
 // (adaptive filtering at zlib's default level) in well under half its time.
+
 // Unfiltered rows are mostly long repeats, which deflate finds at level 2 as well as at 3.
 constexpr int levelFor(int filter) {
     return filter == PNG_FILTER_NONE ? 2 : 3;
