@@ -152,6 +152,10 @@ void Saveasform::Thebutton_Click(int index) {
         platform_.messages().show(
             this, output::saveFailureMessage(QStringLiteral("Out of memory"), state_.SavedPath),
             host::MessageIcon::Exclamation);
+    } catch (const std::exception& e) {
+        platform_.messages().show(
+            this, output::saveFailureMessage(QString::fromLocal8Bit(e.what()), state_.SavedPath),
+            host::MessageIcon::Exclamation);
     }
 }
 

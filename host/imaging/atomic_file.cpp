@@ -28,8 +28,8 @@ mode_t newFileMode() {
 AtomicFile::AtomicFile(const QString& target)
     : target_(QFile::encodeName(target)) {
     const QFileInfo info(target);
-    temporary_ = QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName() +
-                                   QStringLiteral(".XXXXXX"));
+    // A short hidden name of our own: the target's name may already be as long as allowed.
+    temporary_ = QFile::encodeName(info.path() + QStringLiteral("/.skrimo-XXXXXX"));
     const int fd = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd < 0) {
         throw Error::fromErrno(errno);

@@ -305,7 +305,7 @@ TEST_F(SaveasformTest, FailedSavesReportThePathAndChangeNothing) {
     }
     EXPECT_EQ(readFile(folder + "/big.bmp"), QByteArray("the old picture"));
     // Nothing half-written stays behind.
-    EXPECT_EQ(QDir(folder).entryList({".*.*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList{});
     // Cancel then closes the dialog without any further change.
     QTest::mouseClick(form->Thebutton[1], Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
