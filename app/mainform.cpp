@@ -14,6 +14,7 @@
 #include "host/picture_box.h"
 #include "host/platform.h"
 #include "host/twips.h"
+#include "output/saveasform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -294,7 +295,13 @@ void Mainform::setStatusText(const QString& text) {
 }
 
 void Mainform::mnuSave_Click() {
-    // The Save As dialog connects here.
+    if (saveasform_ == nullptr) {
+        saveasform_ = new Saveasform(state_, platform_, {*ImageMan1, *this, *Statusbox}, this);
+        saveasform_->load();
+    }
+    saveasform_->show();
+    saveasform_->raise();
+    saveasform_->activateWindow();
 }
 
 void Mainform::mnuPrint_Click() {

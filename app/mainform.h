@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class Toolbar;
+class Saveasform;
 struct AppState;
 class Clipform;
 class Pictureform;
@@ -119,4 +120,5 @@ private:
     host::FormGeometry* form_ = nullptr;
     std::unique_ptr<Pictureform> pictureform_;
     QPointer<Clipform> clipform_;
+    Saveasform* saveasform_ = nullptr; // created at the first Save As, then only hidden
 };

@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
-  imagemagick netpbm libtiff-tools giflib-tools poppler-utils
+  imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
 )
 

@@ -2,19 +2,16 @@
 
 #include "host/clipboard.h"
 #include "host/error.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_files.h"
 #include "host/numbers.h"
 #include "host/screen.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
-
-#include <cerrno>
 
 namespace host {
 
 namespace {
-constexpr int kErrorCannotReadPicture = 30001;
 constexpr int kErrorNoClipboardPicture = 30002;
 } // namespace
 
@@ -28,20 +25,7 @@ void ImageMan::setImageFile(const QString& path) {
         image_ = QImage();
         return;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        throw Error::fromErrno(ENOENT);
-    }
-    if (!info.isReadable()) {
-        throw Error::fromErrno(EACCES);
-    }
-    QImageReader reader(path);
-    QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        throw Error(kErrorCannotReadPicture,
-                    QStringLiteral("Cannot read the picture file: %1").arg(reader.errorString()));
-    }
-    image_ = std::move(loaded);
+    image_ = readPictureFile(path);
 }
 
 void ImageMan::PasteClipboard() {
@@ -54,6 +38,19 @@ void ImageMan::PasteClipboard() {
 
 void ImageMan::Refresh() {
     update();
+}
+
+void ImageMan::SaveFile(const QString& path) {
+    writePictureFile(image_, path, jpegQuality_);
+}
+
+std::int32_t ImageMan::ColorCount() const {
+    return countColors(image_);
+}
+
+void ImageMan::ReduceColors(std::int16_t count, bool uniformPalette, bool dither) {
+    image_ = reduceColors(image_, count, dither,
+                          uniformPalette ? PaletteChoice::Uniform : PaletteChoice::ForImage);
 }
 
 void ImageMan::setWidth(double twips) {

@@ -38,6 +38,17 @@ public:
     void setOptionSetting(std::int16_t value) { optionSetting_ = value; }
     std::int16_t OptionSetting() const { return optionSetting_; }
 
+    // Saving: the held image written in the format that the path's extension names.
+    void SaveFile(const QString& path);
+    std::int32_t ColorCount() const;
+    // Leaves the held image with at most `count` colours (2 to 256) as a palette image.
+    // uniformPalette: true takes evenly spaced levels of red, green and blue, false a palette
+    // chosen for this image. dither: true spreads each pixel's rounding error to its
+    // neighbours, false maps every pixel to its nearest palette colour.
+    void ReduceColors(std::int16_t count, bool uniformPalette, bool dither);
+    void setJpegQuality(std::int16_t quality) { jpegQuality_ = quality; }
+    std::int16_t JpegQuality() const { return jpegQuality_; }
+
     const QImage& heldImage() const { return image_; }
 
 protected:
@@ -49,6 +60,7 @@ private:
     QImage image_;
     std::int16_t modeSetting_ = 0;
     std::int16_t optionSetting_ = 0;
+    std::int16_t jpegQuality_ = 75;
 };
 
 } // namespace host

@@ -1,0 +1,82 @@
+#include "host/imaging/atomic_file.h"
+#include "host/imaging/codecs.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_format.h"
+
+#include "host/error.h"
+
+#include <gif_lib.h>
+
+namespace host {
+
+namespace {
+
+int writeToFile(GifFileType* gif, const GifByteType* data, int length) {
+    static_cast<AtomicFile*>(gif->UserData)->write(data, static_cast<std::size_t>(length));
+    return length;
+}
+
+[[noreturn]] void fail(int code) {
+    throw Error(kErrorCannotWritePicture,
+                QStringLiteral("GIF: %1").arg(QString::fromLatin1(GifErrorString(code))));
+}
+
+// The image's own colours when it has at most 256 of them, else a dithered reduction.
+QImage gifPixels(const QImage& image) {
+    if (std::optional<QImage> exact = exactPalette(image, 256)) {
+        return *exact;
+    }
+    return reduceColors(image, 256, true);
+}
+
+} // namespace
+
+void writeGif(const QImage& image, AtomicFile& file) {
+    const QImage pixels = gifPixels(image);
+    const QList<QRgb> table = pixels.colorTable();
+    int bits = 1;
+    while ((1 << bits) < table.size()) {
+        ++bits;
+    }
+    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    if (map == nullptr) {
+        fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const QRgb c = i < table.size() ? table[i] : 0;
+        map->Colors[i] = {static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
+                          static_cast<GifByteType>(qBlue(c))};
+    }
+
+    int error = 0;
+    GifFileType* gif = EGifOpen(&file, writeToFile, &error);
+    if (gif == nullptr) {
+        GifFreeMapObject(map);
+        fail(error);
+    }
+    const auto finish = [&](bool ok) {
+        const int code = gif->Error;
+        int closeError = 0;
+        const bool closed = EGifCloseFile(gif, &closeError) != GIF_ERROR;
+        GifFreeMapObject(map);
+        if (!ok || !closed) {
+            fail(code != 0 ? code : closeError);
+        }
+    };
+    const int width = pixels.width();
+    const int height = pixels.height();
+    if (EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_ERROR ||
+        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
+        finish(false);
+    }
+    for (int y = 0; y < height; ++y) {
+        // giflib takes a non-const row but does not change it.
+        auto* row = const_cast<GifPixelType*>(pixels.constScanLine(y));
+        if (EGifPutLine(gif, row, width) == GIF_ERROR) {
+            finish(false);
+        }
+    }
+    finish(true);
+}
+
+} // namespace host

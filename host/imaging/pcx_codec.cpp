@@ -1,0 +1,244 @@
+#include "host/imaging/atomic_file.h"
+#include "host/imaging/codecs.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_format.h"
+
+#include "host/error.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <vector>
+
+// PCX version 5: a 128-byte header, then each line's planes one after another, run-length
+// coded; palette pictures carry 256 colours after the pixels. DCX is the multi-page form: a
+// magic number, a table of page offsets ended by 0, and the pages as PCX files.
+namespace host {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 128;
+constexpr std::uint32_t kDcxMagic = 987654321;
+constexpr std::size_t kDcxTableEntries = 1024;
+constexpr unsigned char kPaletteMarker = 0x0C;
+constexpr int kMaxRun = 63;
+
+void put16(unsigned char* at, int value) {
+    qToLittleEndian(static_cast<std::uint16_t>(value), at);
+}
+
+std::array<unsigned char, kHeaderSize> header(const QImage& image, int planes, int bytesPerLine) {
+    std::array<unsigned char, kHeaderSize> h{};
+    h[0] = 0x0A; // manufacturer
+    h[1] = 5;    // version 5: 256-colour palette or 24-bit
+    h[2] = 1;    // run-length coding
+    h[3] = 8;    // bits per pixel in each plane
+    put16(&h[8], image.width() - 1);
+    put16(&h[10], image.height() - 1);
+    const int dpiX = image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96;
+    const int dpiY = image.dotsPerMeterY() > 0 ? qRound(image.dotsPerMeterY() * 0.0254) : 96;
+    put16(&h[12], dpiX);
+    put16(&h[14], dpiY);
+    h[65] = static_cast<unsigned char>(planes);
+    put16(&h[66], bytesPerLine);
+    put16(&h[68], 1); // colour palette
+    return h;
+}
+
+// Codes one plane of one line. Runs never cross planes or lines, as every reader expects.
+void encodeRuns(const unsigned char* data, int length, std::vector<unsigned char>& out) {
+    int i = 0;
+    while (i < length) {
+        const unsigned char value = data[i];
+        int run = 1;
+        while (i + run < length && run < kMaxRun && data[i + run] == value) {
+            ++run;
+        }
+        if (run > 1 || value >= 0xC0) {
+            out.push_back(static_cast<unsigned char>(0xC0 | run));
+        }
+        out.push_back(value);
+        i += run;
+    }
+}
+
+std::vector<unsigned char> encodePcx(const QImage& image) {
+    const std::optional<QImage> indexed = exactPalette(image, 256);
+    const int planes = indexed ? 1 : 3;
+    const int width = image.width();
+    const int bytesPerLine = width + (width % 2); // even, as the format asks
+    std::vector<unsigned char> out;
+    const auto h = header(image, planes, bytesPerLine);
+    out.insert(out.end(), h.begin(), h.end());
+
+    std::vector<unsigned char> plane(static_cast<std::size_t>(bytesPerLine), 0);
+    if (indexed) {
+        for (int y = 0; y < indexed->height(); ++y) {
+            std::copy_n(indexed->constScanLine(y), width, plane.begin());
+            encodeRuns(plane.data(), bytesPerLine, out);
+        }
+        out.push_back(kPaletteMarker);
+        const QList<QRgb> table = indexed->colorTable();
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < table.size() ? table[i] : 0;
+            out.insert(out.end(),
+                       {static_cast<unsigned char>(qRed(c)), static_cast<unsigned char>(qGreen(c)),
+                        static_cast<unsigned char>(qBlue(c))});
+        }
+        return out;
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int channel = 0; channel < 3; ++channel) {
+            const int shift = 16 - 8 * channel; // red, green, blue
+            for (int x = 0; x < width; ++x) {
+                plane[static_cast<std::size_t>(x)] = static_cast<unsigned char>(line[x] >> shift);
+            }
+            encodeRuns(plane.data(), bytesPerLine, out);
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void damaged(const char* what) {
+    throw Error(kErrorCannotReadPicture,
+                QStringLiteral("Damaged PCX file: %1").arg(QString::fromLatin1(what)));
+}
+
+// Undoes the run-length coding of one line (all planes).
+void decodeLine(const unsigned char*& at, const unsigned char* end, unsigned char* line,
+                std::size_t length) {
+    std::size_t filled = 0;
+    while (filled < length) {
+        if (at >= end) {
+            damaged("the pixels end early");
+        }
+        unsigned char value = *at++;
+        std::size_t run = 1;
+        if ((value & 0xC0) == 0xC0) {
+            run = value & 0x3F;
+            if (at >= end) {
+                damaged("the pixels end early");
+            }
+            value = *at++;
+        }
+        run = std::min(run, length - filled);
+        std::fill_n(line + filled, run, value);
+        filled += run;
+    }
+}
+
+} // namespace
+
+void writePcx(const QImage& image, AtomicFile& file) {
+    const std::vector<unsigned char> bytes = encodePcx(image);
+    file.write(bytes.data(), bytes.size());
+}
+
+void writeDcx(const QImage& image, AtomicFile& file) {
+    const std::vector<unsigned char> page = encodePcx(image);
+    // Magic number, then the full offset table: one page, the rest zero.
+    std::vector<unsigned char> head(4 * (1 + kDcxTableEntries), 0);
+    qToLittleEndian(kDcxMagic, head.data());
+    qToLittleEndian(static_cast<std::uint32_t>(head.size()), head.data() + 4);
+    file.write(head.data(), head.size());
+    file.write(page.data(), page.size());
+}
+
+QImage readPcx(const QByteArray& data) {
+    if (static_cast<std::size_t>(data.size()) < kHeaderSize) {
+        damaged("no header");
+    }
+    const auto* h = reinterpret_cast<const unsigned char*>(data.constData());
+    if (h[0] != 0x0A || h[2] != 1) {
+        damaged("not a run-length coded PCX file");
+    }
+    const int bits = h[3];
+    const int planes = h[65];
+    const int width =
+        qFromLittleEndian<std::uint16_t>(h + 8) - qFromLittleEndian<std::uint16_t>(h + 4) + 1;
+    const int height =
+        qFromLittleEndian<std::uint16_t>(h + 10) - qFromLittleEndian<std::uint16_t>(h + 6) + 1;
+    const int bytesPerLine = qFromLittleEndian<std::uint16_t>(h + 66);
+    const bool palette8 = bits == 8 && planes == 1;
+    const bool rgb = bits == 8 && (planes == 3 || planes == 4);
+    const bool planar = bits == 1 && planes >= 1 && planes <= 4;
+    if (width <= 0 || height <= 0 || (!palette8 && !rgb && !planar) ||
+        bytesPerLine * 8 < width * bits) {
+        damaged("unsupported layout");
+    }
+
+    const unsigned char* at = h + kHeaderSize;
+    const unsigned char* end = h + data.size();
+    std::vector<unsigned char> line(static_cast<std::size_t>(bytesPerLine) * planes);
+    QImage image(width, height,
+                 palette8 || planar ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        damaged("too large");
+    }
+    for (int y = 0; y < height; ++y) {
+        decodeLine(at, end, line.data(), line.size());
+        uchar* out = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (palette8) {
+                out[x] = line[static_cast<std::size_t>(x)];
+            } else if (rgb) {
+                const auto p = [&](int plane) {
+                    return line[static_cast<std::size_t>(plane * bytesPerLine + x)];
+                };
+                reinterpret_cast<QRgb*>(out)[x] = qRgb(p(0), p(1), p(2));
+            } else {
+                int index = 0;
+                for (int plane = 0; plane < planes; ++plane) {
+                    const unsigned char byte =
+                        line[static_cast<std::size_t>(plane * bytesPerLine + x / 8)];
+                    index |= ((byte >> (7 - x % 8)) & 1) << plane;
+                }
+                out[x] = static_cast<uchar>(index);
+            }
+        }
+    }
+
+    QList<QRgb> table;
+    if (palette8) {
+        // The 256 colours follow a marker byte at the very end of the file.
+        if (data.size() < static_cast<qsizetype>(kHeaderSize + 769) ||
+            static_cast<unsigned char>(data[data.size() - 769]) != kPaletteMarker) {
+            damaged("no palette");
+        }
+        const unsigned char* p = end - 768;
+        for (int i = 0; i < 256; ++i, p += 3) {
+            table.append(qRgb(p[0], p[1], p[2]));
+        }
+    } else if (planar) {
+        for (int i = 0; i < (1 << planes); ++i) {
+            const unsigned char* p = h + 16 + 3 * (i % 16);
+            table.append(planes == 1 && h[1] != 5 ? (i == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                                                  : qRgb(p[0], p[1], p[2]));
+        }
+    }
+    if (!table.isEmpty()) {
+        image.setColorTable(table);
+    }
+    return image;
+}
+
+QImage readDcx(const QByteArray& data) {
+    if (data.size() < 8) {
+        damaged("no page table");
+    }
+    const auto offset = qFromLittleEndian<std::uint32_t>(data.constData() + 4);
+    if (offset < 8 || offset >= static_cast<std::uint32_t>(data.size())) {
+        damaged("no first page");
+    }
+    // The first page ends where the second begins, if there is one.
+    const auto next =
+        data.size() >= 12 ? qFromLittleEndian<std::uint32_t>(data.constData() + 8) : 0U;
+    const qsizetype length = next > offset && next <= static_cast<std::uint32_t>(data.size())
+                                 ? static_cast<qsizetype>(next - offset)
+                                 : -1;
+    return readPcx(data.mid(static_cast<qsizetype>(offset), length));
+}
+
+} // namespace host

@@ -1,0 +1,175 @@
+#include "host/imaging/atomic_file.h"
+#include "host/imaging/codecs.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_format.h"
+
+#include "host/error.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr int kDeflateLevel = 3;
+constexpr int kStripBytes = 512 * 1024;
+
+// libtiff needs to seek while it writes, so the file is built in memory and written out in one
+// piece afterwards.
+struct MemoryTiff {
+    QByteArray bytes;
+    qint64 position = 0;
+};
+
+tmsize_t readMemory(thandle_t handle, void* data, tmsize_t size) {
+    auto* m = static_cast<MemoryTiff*>(handle);
+    const qint64 n = std::clamp<qint64>(m->bytes.size() - m->position, 0, size);
+    std::memcpy(data, m->bytes.constData() + m->position, static_cast<std::size_t>(n));
+    m->position += n;
+    return n;
+}
+
+tmsize_t writeMemory(thandle_t handle, void* data, tmsize_t size) {
+    auto* m = static_cast<MemoryTiff*>(handle);
+    if (m->position + size > m->bytes.size()) {
+        m->bytes.resize(m->position + size);
+    }
+    std::memcpy(m->bytes.data() + m->position, data, static_cast<std::size_t>(size));
+    m->position += size;
+    return size;
+}
+
+toff_t seekMemory(thandle_t handle, toff_t offset, int whence) {
+    auto* m = static_cast<MemoryTiff*>(handle);
+    const auto delta = static_cast<qint64>(offset);
+    switch (whence) {
+    case SEEK_SET:
+        m->position = delta;
+        break;
+    case SEEK_CUR:
+        m->position += delta;
+        break;
+    case SEEK_END:
+        m->position = m->bytes.size() + delta;
+        break;
+    default:
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(m->position);
+}
+
+int closeMemory(thandle_t /*handle*/) {
+    return 0;
+}
+
+toff_t sizeMemory(thandle_t handle) {
+    return static_cast<toff_t>(static_cast<MemoryTiff*>(handle)->bytes.size());
+}
+
+int mapNothing(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
+    return 0;
+}
+void unmapNothing(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
+
+TIFF* openMemory(MemoryTiff& memory, const char* mode) {
+    return TIFFClientOpen("picture", mode, &memory, readMemory, writeMemory, seekMemory,
+                          closeMemory, sizeMemory, mapNothing, unmapNothing);
+}
+
+[[noreturn]] void fail(const QString& what) {
+    throw Error(kErrorCannotWritePicture, QStringLiteral("TIFF: %1").arg(what));
+}
+
+void writeTags(TIFF* tif, const QImage& image, bool palette) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, palette ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    // Deflate at a fast level in strips of about half a megabyte: on screenshots, plain bytes
+    // compress better than horizontal differences (flat areas and text), and long strips let
+    // deflate find repeats across many rows.
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kDeflateLevel);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+    const int rowBytes = image.width() * (palette ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 static_cast<std::uint32_t>(std::max(1, kStripBytes / std::max(1, rowBytes))));
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, image.dotsPerMeterX() / 100.0F);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, image.dotsPerMeterY() / 100.0F);
+    }
+}
+
+void writeColorMap(TIFF* tif, const QImage& image) {
+    // The map always has 2^8 entries of 16 bits each.
+    std::vector<std::uint16_t> red(256), green(256), blue(256);
+    const QList<QRgb> table = image.colorTable();
+    for (qsizetype i = 0; i < table.size() && i < 256; ++i) {
+        red[i] = static_cast<std::uint16_t>(qRed(table[i]) * 257);
+        green[i] = static_cast<std::uint16_t>(qGreen(table[i]) * 257);
+        blue[i] = static_cast<std::uint16_t>(qBlue(table[i]) * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+}
+
+} // namespace
+
+void writeTiff(const QImage& image, AtomicFile& file) {
+    const std::optional<QImage> indexed = exactPalette(image, 256);
+    const QImage source = indexed ? *indexed : image.convertToFormat(QImage::Format_RGB888);
+    MemoryTiff memory;
+    TIFF* tif = openMemory(memory, "w");
+    if (tif == nullptr) {
+        fail(QStringLiteral("cannot start the file"));
+    }
+    writeTags(tif, source, indexed.has_value());
+    if (indexed) {
+        writeColorMap(tif, source);
+    }
+    for (int y = 0; y < source.height(); ++y) {
+        // libtiff takes a non-const row; without a predictor it does not change it.
+        auto* row = const_cast<uchar*>(source.constScanLine(y));
+        if (TIFFWriteScanline(tif, row, static_cast<std::uint32_t>(y), 0) < 0) {
+            TIFFClose(tif);
+            fail(QStringLiteral("cannot write row %1").arg(y));
+        }
+    }
+    if (TIFFWriteDirectory(tif) == 0) {
+        TIFFClose(tif);
+        fail(QStringLiteral("cannot finish the file"));
+    }
+    TIFFClose(tif);
+    file.write(memory.bytes.constData(), static_cast<std::size_t>(memory.bytes.size()));
+}
+
+QImage readTiff(const QByteArray& data) {
+    MemoryTiff memory{data, 0};
+    TIFF* tif = openMemory(memory, "r");
+    if (tif == nullptr) {
+        throw Error(kErrorCannotReadPicture, QStringLiteral("Not a readable TIFF file"));
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    if (image.isNull() || TIFFReadRGBAImageOriented(tif, width, height,
+                                                    reinterpret_cast<std::uint32_t*>(image.bits()),
+                                                    ORIENTATION_TOPLEFT, 0) == 0) {
+        TIFFClose(tif);
+        throw Error(kErrorCannotReadPicture, QStringLiteral("Damaged TIFF file"));
+    }
+    TIFFClose(tif);
+    // libtiff gives A, B, G, R from the high byte down; QImage wants A, R, G, B.
+    return image.rgbSwapped().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace host

@@ -1,0 +1,30 @@
+#include "output/file_list.h"
+
+#include <QDir>
+
+namespace output {
+
+FileList::FileList(QWidget* parent)
+    : QListWidget(parent)
+    , path_(QDir::currentPath()) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    refresh();
+}
+
+void FileList::setPath(const QString& folder) {
+    path_ = folder;
+    refresh();
+}
+
+void FileList::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    refresh();
+}
+
+void FileList::refresh() {
+    const QString filter = pattern_ == QLatin1String("*.*") ? QStringLiteral("*") : pattern_;
+    clear();
+    addItems(QDir(path_).entryList({filter}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+} // namespace output

@@ -1,0 +1,258 @@
+#include "host/error.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_files.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/file_size_limit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::differingPixels;
+using testing_support::identify;
+using testing_support::runTool;
+
+// Odd width, so that every format's row padding is exercised; more than 256 colours.
+QImage manyColors() {
+    QImage image(61, 37, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x * 4, y * 7, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+// A true-colour picture that uses only `count` colours, in stripes and blocks.
+QImage fewColors(int count) {
+    QImage image(61, 37, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int i = (x / 2 + y * 31) % count;
+            image.setPixel(x, y, qRgb((i * 37) % 256, (i * 91) % 256, 255 - i));
+        }
+    }
+    return image;
+}
+
+class PictureFilesTest : public testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The reference picture as a PPM that no code of ours wrote.
+    QString reference(const QImage& image) const {
+        const QString ppm = path(QStringLiteral("reference.ppm"));
+        testing_support::writePpm(image, ppm);
+        return ppm;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureFilesTest, LosslessFormatsReadBackIdenticalByOtherDecoders) {
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {{"true colour", manyColors()},
+                          {"200 colours", fewColors(200)},
+                          {"2 colours", fewColors(2)}};
+    for (const Case& c : cases) {
+        const QString ref = reference(c.image);
+        for (const char* ext : {"bmp", "tif", "pcx", "dcx", "png", "gif"}) {
+            if (QByteArray(ext) == "gif" && host::countColors(c.image) > 256) {
+                continue; // GIF cannot hold it unchanged
+            }
+            SCOPED_TRACE(std::string(c.name) + " " + ext);
+            const QString file = path(QStringLiteral("shot.") + QLatin1String(ext));
+            host::writePictureFile(c.image, file, 75);
+            EXPECT_EQ(differingPixels(ref, file), QStringLiteral("0"));
+            // Our own reader loads the file too, pixel for pixel.
+            EXPECT_EQ(host::readPictureFile(file).convertToFormat(QImage::Format_RGB32), c.image);
+        }
+    }
+}
+
+TEST_F(PictureFilesTest, SecondDecodersAcceptTheFiles) {
+    const QImage image = manyColors();
+    const QImage palette = fewColors(200);
+
+    host::writePictureFile(image, path("rgb.pcx"), 75);
+    host::writePictureFile(palette, path("palette.pcx"), 75);
+    for (const char* name : {"rgb.pcx", "palette.pcx"}) {
+        const QString ppm = path(QStringLiteral("netpbm.ppm"));
+        const auto r = runTool(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("pcxtoppm \"$1\" > \"$2\""),
+                                QStringLiteral("sh"), path(name), ppm});
+        ASSERT_EQ(r.exitCode, 0) << name << r.err.toStdString();
+        EXPECT_EQ(differingPixels(ppm, QString(name) == "rgb.pcx" ? reference(image)
+                                                                  : reference(palette)),
+                  QStringLiteral("0"))
+            << name;
+    }
+
+    host::writePictureFile(image, path("rgb.tif"), 75);
+    host::writePictureFile(palette, path("palette.tif"), 75);
+    const auto rgbInfo = runTool(QStringLiteral("tiffinfo"), {path("rgb.tif")});
+    EXPECT_EQ(rgbInfo.exitCode, 0);
+    EXPECT_TRUE(rgbInfo.out.contains(QStringLiteral("AdobeDeflate"))) << rgbInfo.out.toStdString();
+    EXPECT_TRUE(rgbInfo.out.contains(QStringLiteral("RGB color")));
+    const auto paletteInfo = runTool(QStringLiteral("tiffinfo"), {path("palette.tif")});
+    EXPECT_TRUE(paletteInfo.out.contains(QStringLiteral("palette color")))
+        << paletteInfo.out.toStdString();
+
+    host::writePictureFile(image, path("reduced.gif"), 75);
+    const auto gif = runTool(QStringLiteral("giftext"), {path("reduced.gif")});
+    EXPECT_EQ(gif.exitCode, 0) << gif.err.toStdString();
+    EXPECT_TRUE(gif.out.contains(QStringLiteral("BitsPerPixel = 8"))) << gif.out.toStdString();
+    EXPECT_LE(identify(QStringLiteral("%k"), path("reduced.gif")).toInt(), 256);
+
+    host::writePictureFile(image, path("shot.png"), 75);
+    host::writePictureFile(palette, path("palette.png"), 75);
+    for (const char* name : {"shot.png", "palette.png"}) {
+        const auto png = runTool(QStringLiteral("pngcheck"), {path(name)});
+        EXPECT_EQ(png.exitCode, 0) << png.out.toStdString();
+    }
+    EXPECT_EQ(identify(QStringLiteral("%[png:IHDR.color-type-orig]"), path("palette.png")),
+              QStringLiteral("3")); // indexed
+
+    // DCX: the container's magic number and a first page right after the offset table.
+    host::writePictureFile(image, path("shot.dcx"), 75);
+    QFile dcx(path("shot.dcx"));
+    ASSERT_TRUE(dcx.open(QIODevice::ReadOnly));
+    const QByteArray head = dcx.read(4104);
+    EXPECT_EQ(head.left(8), QByteArray("\xB1\x68\xDE\x3A\x04\x10\x00\x00", 8));
+    EXPECT_EQ(head.mid(12, 4), QByteArray(4, '\0')); // one page only
+    EXPECT_EQ(head.at(4096 + 4), '\x0A');            // the PCX page's manufacturer byte
+}
+
+TEST_F(PictureFilesTest, SixteenColourImagesBecomeFourBitBitmaps) {
+    const QImage reduced = host::reduceColors(manyColors(), 16, true);
+    ASSERT_LE(reduced.colorCount(), 16);
+    host::writePictureFile(reduced, path("16.bmp"), 75);
+    QFile bmp(path("16.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(30).at(28), 4); // bits per pixel
+    EXPECT_LE(identify(QStringLiteral("%k"), path("16.bmp")).toInt(), 16);
+    EXPECT_EQ(differingPixels(reference(reduced), path("16.bmp")), QStringLiteral("0"));
+
+    host::writePictureFile(manyColors(), path("24.bmp"), 75);
+    QFile bmp24(path("24.bmp"));
+    ASSERT_TRUE(bmp24.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp24.read(30).at(28), 24);
+}
+
+TEST_F(PictureFilesTest, JpegQualityAndChromaSampling) {
+    const QImage image = manyColors();
+    const QString ref = reference(image);
+    struct Case {
+        int quality;
+        const char* sampling;
+    };
+    double previousPsnr = 1000;
+    for (const Case& c :
+         {Case{100, "1x1,1x1,1x1"}, Case{90, "1x1,1x1,1x1"}, Case{75, "2x2,1x1,1x1"}}) {
+        SCOPED_TRACE(c.quality);
+        const QString file = path(QStringLiteral("q%1.jpg").arg(c.quality));
+        host::writePictureFile(image, file, c.quality);
+        EXPECT_EQ(identify(QStringLiteral("%Q"), file).toInt(), c.quality);
+        EXPECT_EQ(identify(QStringLiteral("%[jpeg:sampling-factor]"), file),
+                  QLatin1String(c.sampling));
+        // Quality 100 keeps the picture close; lower qualities lose more.
+        const double psnr = testing_support::psnr(ref, file);
+        EXPECT_LT(psnr, previousPsnr);
+        EXPECT_GE(psnr, c.quality == 100 ? 45 : 0);
+        previousPsnr = psnr;
+        EXPECT_FALSE(host::readPictureFile(file).isNull());
+    }
+}
+
+TEST_F(PictureFilesTest, ExtensionIsComparedWithoutCase) {
+    host::writePictureFile(manyColors(), path("shot.Png"), 75);
+    EXPECT_EQ(identify(QStringLiteral("%m"), path("shot.Png")), QStringLiteral("PNG"));
+    host::writePictureFile(manyColors(), path("SHOT.TIF"), 75);
+    EXPECT_EQ(identify(QStringLiteral("%m"), path("SHOT.TIF")), QStringLiteral("TIFF"));
+}
+
+// Nothing is created for an unknown format, and a failed write leaves the old file as it was.
+TEST_F(PictureFilesTest, FailuresLeaveExistingFilesIntact) {
+    try {
+        host::writePictureFile(manyColors(), path("shot.xyz"), 75);
+        ADD_FAILURE() << "no error";
+    } catch (const host::Error& e) {
+        EXPECT_EQ(e.number(), 30010);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("nsupported file format")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral(".xyz")));
+    }
+    EXPECT_FALSE(QFile::exists(path("shot.xyz")));
+
+    try {
+        host::writePictureFile(manyColors(), path("no/such/folder/shot.png"), 75);
+        ADD_FAILURE() << "no error";
+    } catch (const host::Error& e) {
+        EXPECT_EQ(e.number(), ENOENT);
+    }
+
+    // A write that fails half way: the file-size limit stops it with EFBIG, as a full disk
+    // would with ENOSPC.
+    const QString target = path("old.bmp");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old picture");
+    }
+    int number = 0;
+    try {
+        const testing_support::FileSizeLimit limit(1000);
+        host::writePictureFile(manyColors(), target, 75);
+    } catch (const host::Error& e) {
+        number = e.number();
+    }
+    EXPECT_EQ(number, EFBIG);
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the old picture"));
+    // No half-written file stays behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(PictureFilesTest, LinkAtTheTargetIsReplacedNotFollowed) {
+    const QString victim = path("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, path("temp.bmp")));
+    host::writePictureFile(manyColors(), path("temp.bmp"), 75);
+    EXPECT_FALSE(QFileInfo(path("temp.bmp")).isSymLink());
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(ColorReduction, CountsAndReducesColours) {
+    EXPECT_EQ(host::countColors(fewColors(200)), 200);
+    EXPECT_EQ(host::countColors(QImage()), 0);
+    const QImage many = manyColors();
+    ASSERT_GT(host::countColors(many), 256);
+    for (const bool dither : {false, true}) {
+        for (const auto choice : {host::PaletteChoice::ForImage, host::PaletteChoice::Uniform}) {
+            for (const int count : {256, 16, 2}) {
+                const QImage reduced = host::reduceColors(many, count, dither, choice);
+                EXPECT_EQ(reduced.format(), QImage::Format_Indexed8);
+                EXPECT_LE(host::countColors(reduced), count) << count;
+                EXPECT_EQ(reduced.size(), many.size());
+            }
+        }
+    }
+    // Few enough colours already: kept exactly.
+    const QImage few = fewColors(16);
+    EXPECT_EQ(host::reduceColors(few, 16, true).convertToFormat(QImage::Format_RGB32), few);
+}
+
+} // namespace

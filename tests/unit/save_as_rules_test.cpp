@@ -1,0 +1,91 @@
+#include "output/save_as_rules.h"
+#include "output/save_step.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using output::buildSavedPath;
+using output::hasThreeCharacterExtension;
+using output::nameForType;
+
+TEST(TypeRule, RewritesTheNameForTheChosenType) {
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* savedPath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // A name with a ".": everything after the first "." becomes the extension.
+        {"*.jpg", "shot.gif", "", "shot.jpg"},
+        {"*.png", "*.gif", "", "*.png"},
+        {"*.bmp", "my.shot.gif", "", "my.bmp"},
+        {"*.tif", "my.shot.gif", "", "my.tif"},
+        {"*.*", "shot.gif", "", "shot.*"},
+        {"*.*", "*.jpg", "", "*.*"},
+        {"*.png", "*.*", "", "*.png"},
+        // No "." and no OK yet in this run: the type replaces the name.
+        {"*.jpg", "shot", "", "*.jpg"},
+        {"*.jpg", "shot", "   ", "*.jpg"},
+        {"*.jpg", "", "", "*.jpg"},
+        // No "." after an OK: the extension is added.
+        {"*.jpg", "shot", "/tmp/x.gif", "shot.jpg"},
+        {"*.jpg", "", "/tmp/x.gif", ".jpg"},
+        {"*.*", "shot", "/tmp/x.gif", "shot.*.*"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameForType(c.type, c.name, c.savedPath), QString::fromLatin1(c.expected))
+            << c.type << " " << c.name << " [" << c.savedPath << "]";
+    }
+}
+
+TEST(OkRules, ExtensionTestLooksAtTheUntrimmedName) {
+    const struct {
+        const char* name;
+        bool passes;
+    } cases[] = {{"shot.gif", true},   {"  shot.gif", true}, {".bmp", true},
+                 {"a.b.c", true},      {"a.bcd", true},      {"shot.gif ", false},
+                 {"shot.jpeg", false}, {"shot.*", false},    {"shot", false},
+                 {"abc", false},       {"", false},          {"/my.pics/shot.png", false},
+                 {"shot.g f", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasThreeCharacterExtension(QString::fromLatin1(c.name)), c.passes) << c.name;
+    }
+}
+
+TEST(OkRules, BuildsTheFullPath) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"/pics", "shot.gif", "/pics/shot.gif"},
+        {"/", "shot.gif", "/shot.gif"},
+        {"/pics/", "shot.gif", "/pics/shot.gif"},
+        {"/pics", "  shot.gif", "/pics/shot.gif"},
+        {"/pics", "sub/shot.gif", "/pics/sub/shot.gif"},
+        {"/pics", "/out/shot.png", "/out/shot.png"},
+        {"/pics", "  /out/shot.png", "/out/shot.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(buildSavedPath(c.folder, c.name), QString::fromLatin1(c.expected)) << c.name;
+    }
+    EXPECT_EQ(output::saveFailureMessage("No such file or directory", "/x/shot.gif"),
+              QStringLiteral("No such file or directory File=/x/shot.gif"));
+}
+
+TEST(SaveRules, FormatKeyAndDrives) {
+    EXPECT_EQ(output::formatKey("/a/shot.Gif"), QStringLiteral("GIF"));
+    EXPECT_EQ(output::formatKey("/a/SHOT.jpg"), QStringLiteral("JPG"));
+    EXPECT_EQ(output::formatKey("/a/b.c"), QStringLiteral("B.C"));
+    EXPECT_EQ(output::scratchPath("/opt/skrimo/"), QStringLiteral("/opt/skrimo/temp.bmp"));
+
+    const QStringList drives{"/", "/media/usb", "/media/usb2"};
+    EXPECT_EQ(output::driveOfFolder("/home/me", drives), QStringLiteral("/"));
+    EXPECT_EQ(output::driveOfFolder("/media/usb", drives), QStringLiteral("/media/usb"));
+    EXPECT_EQ(output::driveOfFolder("/media/usb2/pics", drives), QStringLiteral("/media/usb2"));
+    EXPECT_EQ(output::driveOfFolder("/media/usbx", drives), QStringLiteral("/"));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "host/error.h"
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/image_man.h"
+#include "output/save_step.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/null_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::differingPixels;
+using testing_support::identify;
+
+QImage gradient(int colors) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int i = (x + y * 64) % colors;
+            image.setPixel(x, y, qRgb(i % 256, (i * 7) % 256, (i / 7) % 256));
+        }
+    }
+    return image;
+}
+
+class SaveStepTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(appFolder));
+        mainWindow.setWindowTitle(QStringLiteral("Skrimo v4.1"));
+        status.setText(QStringLiteral("Done! "));
+    }
+
+    void hold(const QImage& picture) {
+        platform.memoryClipboard.content = picture;
+        image.PasteClipboard();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void save(const QString& name, bool sixteen = false, const QString& app = {}) {
+        output::saveStep(targets, app.isEmpty() ? appFolder : app, path(name), sixteen);
+    }
+    QString reference(const QImage& picture) const {
+        const QString ppm = path(QStringLiteral("reference.ppm"));
+        testing_support::writePpm(picture, ppm);
+        return ppm;
+    }
+
+    testing_support::NullPlatform platform;
+    host::ImageMan image{platform.clipboard(), platform.screen()};
+    QWidget mainWindow;
+    QLabel status;
+    output::SaveTargets targets{image, mainWindow, status};
+    QTemporaryDir dir;
+    QString appFolder = dir.filePath(QStringLiteral("app")) + u'/';
+};
+
+TEST_F(SaveStepTest, GifReducesOnlyImagesWithMoreThan256Colours) {
+    hold(gradient(256));
+    const QImage exact = image.heldImage();
+    save(QStringLiteral("exact.gif"));
+    EXPECT_EQ(image.heldImage(), exact); // not touched
+    EXPECT_EQ(differingPixels(reference(exact), path("exact.gif")), QStringLiteral("0"));
+
+    hold(gradient(3000));
+    ASSERT_GT(image.ColorCount(), 256);
+    save(QStringLiteral("shot.Gif"));
+    EXPECT_LE(identify(QStringLiteral("%k"), path("shot.Gif")).toInt(), 256);
+    // The reduction stays: a later BMP save writes the reduced picture.
+    EXPECT_LE(image.ColorCount(), 256);
+    save(QStringLiteral("after.bmp"));
+    EXPECT_EQ(differingPixels(path("shot.Gif"), path("after.bmp")), QStringLiteral("0"));
+}
+
+TEST_F(SaveStepTest, SixteenColourOptionOnlyOnTheBitmapRoad) {
+    hold(gradient(3000));
+    const std::int32_t colors = image.ColorCount();
+    save(QStringLiteral("plain.bmp"), false);
+    save(QStringLiteral("plain.png"), true); // the option means nothing here
+    EXPECT_EQ(image.ColorCount(), colors);
+    EXPECT_EQ(identify(QStringLiteral("%z"), path("plain.bmp")), QStringLiteral("8"));
+
+    save(QStringLiteral("sixteen.Bmp"), true);
+    QFile bmp(path("sixteen.Bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(30).at(28), 4); // 4 bits per pixel
+    EXPECT_LE(identify(QStringLiteral("%k"), path("sixteen.Bmp")).toInt(), 16);
+    save(QStringLiteral("later.tif"));
+    EXPECT_LE(identify(QStringLiteral("%k"), path("later.tif")).toInt(), 16);
+
+    // No colour-count test: an image that already has few colours is reduced all the same,
+    // which keeps its colours and writes it as a 4-bit bitmap.
+    hold(gradient(5));
+    save(QStringLiteral("five.bmp"), true);
+    EXPECT_EQ(identify(QStringLiteral("%k"), path("five.bmp")), QStringLiteral("5"));
+}
+
+TEST_F(SaveStepTest, JpegGoesThroughTheScratchBitmap) {
+    hold(gradient(3000));
+    const QString ref = reference(image.heldImage());
+    save(QStringLiteral("shot.Jpg"));
+    const QString scratch = appFolder + QStringLiteral("temp.bmp");
+    EXPECT_TRUE(QFile::exists(scratch));
+    EXPECT_EQ(differingPixels(ref, scratch), QStringLiteral("0"));
+    EXPECT_EQ(image.JpegQuality(), 100);
+    EXPECT_EQ(identify(QStringLiteral("%Q"), path("shot.Jpg")), QStringLiteral("100"));
+    EXPECT_GE(testing_support::psnr(ref, path("shot.Jpg")), 45);
+
+    // A second JPG save replaces the scratch file.
+    hold(gradient(40));
+    save(QStringLiteral("second.jpg"));
+    EXPECT_EQ(differingPixels(reference(gradient(40)), scratch), QStringLiteral("0"));
+}
+
+TEST_F(SaveStepTest, ScratchFileFallsBackToTheCacheFolder) {
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
+    hold(gradient(3000));
+    // Not even root may create files here.
+    save(QStringLiteral("shot.jpg"), false, QStringLiteral("/sys/kernel/"));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("cache/skrimo/temp.bmp"))));
+    EXPECT_EQ(identify(QStringLiteral("%m"), path("shot.jpg")), QStringLiteral("JPEG"));
+    qputenv("XDG_CACHE_HOME", previous);
+}
+
+TEST_F(SaveStepTest, CaptionAndStatusChangeOnlyAfterSuccess) {
+    hold(gradient(3000));
+    const struct {
+        const char* name;
+        int error;
+    } failures[] = {{"missing/shot.png", ENOENT}, {"shot.xyz", 30010}};
+    for (const auto& f : failures) {
+        try {
+            save(QString::fromLatin1(f.name));
+            ADD_FAILURE() << f.name;
+        } catch (const host::Error& e) {
+            EXPECT_EQ(e.number(), f.error) << f.name;
+        }
+        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Skrimo v4.1"));
+        EXPECT_EQ(status.text(), QStringLiteral("Done! "));
+    }
+    save(QStringLiteral("shot.png"));
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Saved to ") + path("shot.png"));
+    EXPECT_EQ(status.text(), QString());
+    EXPECT_EQ(differingPixels(reference(gradient(3000)), path("shot.png")), QStringLiteral("0"));
+}
+
+} // namespace
