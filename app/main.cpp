@@ -14,6 +14,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // Every pointer movement counts: a drag starts where its first movement lands, so a busy
+    // moment must not merge that movement into later ones.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication app(argc, argv);
     // The main window leaves the screen and hides during a capture; only Exit or closing the
     // main window ends the program.
