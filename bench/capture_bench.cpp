@@ -5,9 +5,9 @@
 //   capture_bench --first    one freeze in this fresh process, in milliseconds
 #include "app/app_state.h"
 #include "app/mainform.h"
+#include "app/session.h"
 #include "capture/clipform.h"
 #include "capture/pictureform.h"
-#include "host/display.h"
 #include "host/platform.h"
 #include "host/x11/x11_screen.h"
 
@@ -80,18 +80,16 @@ double freezeOnce(Mainform& mainform) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const QString problem = host::prepareDisplay();
+    const QString problem = Session::prepareProcess();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    std::unique_ptr<host::Platform> platform = host::createPlatform();
-    AppState state;
-    Mainform mainform(state, *platform);
-    mainform.load();
-    mainform.show();
+    Session session;
+    Mainform& mainform = session.mainform();
+    AppState& state = session.state();
+    host::Platform* platform = &session.platform();
     QCoreApplication::processEvents();
 
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";

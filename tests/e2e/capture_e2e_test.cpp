@@ -34,33 +34,21 @@ protected:
         return png.value_or(std::filesystem::path());
     }
 
-    // The frozen-screen window, once it covers the screen.
-    bool waitForFrozenScreen() {
+    // Whether the frozen-screen window, mapped over the whole screen, is up.
+    bool frozenScreenUp() {
         const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
-        return waitUntil(
-            [&] {
-                for (WindowId w : app->windows()) {
-                    if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5s);
-    }
-
-    bool frozenScreenGone() {
-        const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
-        return waitUntil(
-            [&] {
-                for (WindowId w : app->windows()) {
-                    if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
-                        return false;
-                    }
-                }
+        for (WindowId w : app->windows()) {
+            if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
                 return true;
-            },
-            5s);
+            }
+        }
+        return false;
+    }
+    bool waitForFrozenScreen() {
+        return waitUntil([&] { return frozenScreenUp(); }, 5s);
+    }
+    bool frozenScreenGone() {
+        return waitUntil([&] { return !frozenScreenUp(); }, 5s);
     }
 
     // A drag whose first movement after the press is at `from`. X reports no movement to the

@@ -1,0 +1,23 @@
+#include "app/session.h"
+
+#include "host/display.h"
+
+#include <QApplication>
+
+QString Session::prepareProcess() {
+    const QString problem = host::prepareDisplay();
+    // Every pointer movement counts: a drag starts where its first movement lands, so a busy
+    // moment must not merge that movement into later ones.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    return problem;
+}
+
+Session::Session()
+    : platform_(host::createPlatform())
+    , mainform_(state_, *platform_) {
+    // The main window leaves the screen and hides during a capture; only Exit or closing the
+    // main window ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mainform_.load();
+    mainform_.show();
+}
