@@ -1,4 +1,5 @@
 // The harness itself: the pattern on the root window, the session's life and its helpers.
+#include "tests/e2e/support/case_name.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,7 @@ TEST_P(PaintedScreen, ScreenshotShowsThePatternEverywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PaintedScreen, testing::Values(Size{1024, 768}, Size{3840, 2160}),
-                         [](const testing::TestParamInfo<Size>& tested) {
-                             return std::to_string(tested.param.width) + "x" +
-                                    std::to_string(tested.param.height);
-                         });
+                         SizeName());
 
 TEST(XSession, ParallelSessionsGetTheirOwnDisplays) {
     XSession first({.windowManager = false});

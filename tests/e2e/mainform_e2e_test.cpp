@@ -22,8 +22,10 @@ bool settlesAt(XSession& session, WindowId window, Rect place) {
     return waitUntil([&] { return session.frame(window) == place; }, 3s);
 }
 
-TEST(MainWindow, OpensAtTheTopLeftCornerWithItsCaption) {
-    XSession session;
+class MainWindowOnScreen : public testing::TestWithParam<Size> {};
+
+TEST_P(MainWindowOnScreen, OpensAtTheTopLeftCornerWithItsCaption) {
+    XSession session({.width = GetParam().width, .height = GetParam().height});
     SkrimoApp& app = session.startSkrimo();
     EXPECT_EQ(session.windows().title(app.mainWindow()), kMainTitle);
     EXPECT_TRUE(settlesAt(session, app.mainWindow(), kStartFrame))
@@ -41,6 +43,9 @@ TEST(MainWindow, OpensAtTheTopLeftCornerWithItsCaption) {
         EXPECT_EQ(std::find(actions.begin(), actions.end(), refused), actions.end()) << refused;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreen,
+                         testing::Values(Size{1024, 768}, Size{3840, 2160}), SizeName());
 
 TEST(MainWindow, StaysAboveAWindowActivatedAfterIt) {
     XSession session;
@@ -115,6 +120,30 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HideShow,
                          testing::Values(HideShowCase{"Openbox", true},
                                          HideShowCase{"NoWindowManager", false}),
                          CaseName());
+
+// Disabled while the main window loses such a drag: after placing itself it takes the first
+// move report that follows (and every one within a second) for the answer to its own request.
+// Openbox reports a drag once, at its end, so the window keeps its old top.
+TEST(HideShowAfterAMove, DISABLED_KeepsTheTopWhereTheUserDraggedTheWindow) {
+    XSession session;
+    SkrimoApp& app = session.startSkrimo();
+    const WindowId main = app.mainWindow();
+    ASSERT_TRUE(settlesAt(session, main, kStartFrame));
+    session.dragTitleBar(main, {200, 100});
+    const Rect moved{200, 100, kStartFrame.width, kStartFrame.height};
+    ASSERT_TRUE(settlesAt(session, main, moved)) << session.frame(main);
+
+    session.activate(main);
+    session.key("F12");
+    ASSERT_TRUE(session.waitForWindow(kMessageTitle));
+    ASSERT_TRUE(waitUntil([&] { return session.frame(main).x < 0; }, 3s));
+    EXPECT_EQ(session.frame(main).y, moved.y);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
+    session.key("F12");
+    EXPECT_TRUE(settlesAt(session, main, {0, moved.y, moved.width, moved.height}))
+        << session.frame(main);
+}
 
 // Ways in which the user ends the program.
 void exitByKeys(XSession& session, SkrimoApp& app) {

@@ -267,6 +267,22 @@ void XSession::click(int button) {
     xdotool({"click", std::to_string(button)});
 }
 
+void XSession::dragTitleBar(WindowId window, Point frameTopLeft) {
+    // Grab the title bar between the window's icon and its buttons.
+    const Rect frameNow = frame(window);
+    const Rect client = *windows_->geometry(window);
+    const Point grip{frameNow.width / 3, (client.y - frameNow.y) / 2};
+    mouseMove(frameNow.x + grip.x, frameNow.y + grip.y);
+    mouseDown();
+    // In steps, as a hand moves: the window manager reports the window's way along.
+    constexpr int kSteps = 6;
+    for (int step = 1; step <= kSteps; ++step) {
+        mouseMove(frameNow.x + grip.x + (frameTopLeft.x - frameNow.x) * step / kSteps,
+                  frameNow.y + grip.y + (frameTopLeft.y - frameNow.y) * step / kSteps);
+    }
+    mouseUp();
+}
+
 void XSession::activate(WindowId window) {
     xdotool({options_.windowManager ? "windowactivate" : "windowfocus", "--sync",
              std::to_string(window)});

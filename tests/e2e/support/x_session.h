@@ -112,6 +112,9 @@ public:
     void mouseDown(int button = 1);
     void mouseUp(int button = 1);
     void click(int button = 1);
+    // Drags the window by its title bar until its frame's top-left corner stands at the point
+    // (needs the window manager).
+    void dragTitleBar(WindowId window, Point frameTopLeft);
     // Makes the window active (gives it the focus when there is no window manager).
     void activate(WindowId window);
 
