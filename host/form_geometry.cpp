@@ -77,10 +77,11 @@ void FormGeometry::adoptUserMove() {
     const QPoint actual = window_->frameGeometry().topLeft();
     const QPoint requested = positionPixels();
     if (settling_) {
-        if (actual == requested || settleClock_.elapsed() > kSettleMs) {
-            settling_ = false;
+        if (actual != requested && settleClock_.elapsed() <= kSettleMs) {
+            return; // still on its way to the place asked for
         }
-        return;
+        // Answered, or too late to be the answer: from now on moves are the user's.
+        settling_ = false;
     }
     // A window asked to stand off the screen that appears elsewhere was put there by the
     // window manager: keep the place asked for.
