@@ -96,6 +96,15 @@ TEST(XSession, RunsSkrimoAsACopyBesideItsSettingsFile) {
     app.stop();
     EXPECT_FALSE(app.running());
     EXPECT_TRUE(session.waitForNoWindow("Skrimo v4.1"));
+
+    SkrimoApp& bare =
+        session.startSkrimo({.withHelpFile = false, .environment = {{"LC_ALL", "C"}}});
+    EXPECT_NE(bare.folder(), app.folder());
+    EXPECT_FALSE(std::filesystem::exists(bare.folder() / "skrimo.ini"));
+    EXPECT_FALSE(std::filesystem::exists(bare.folder() / "skrimo.html"));
+    std::ifstream environ("/proc/" + std::to_string(bare.pid()) + "/environ");
+    const std::string variables(std::istreambuf_iterator<char>(environ), {});
+    EXPECT_NE(variables.find(std::string("LC_ALL=C") + '\0'), std::string::npos);
 }
 
 TEST(XSession, ReadsTheClipboardImage) {
