@@ -109,7 +109,10 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
 
     session.key("Return");
     ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
-    if (!session.hasWindowManager()) {
+    if (session.hasWindowManager()) {
+        ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
+            << "the parked window did not get the focus back";
+    } else {
         session.activate(main); // nobody hands the focus back without a window manager
     }
     session.key("F12");
@@ -122,12 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HideShow,
                                          HideShowCase{"NoWindowManager", false}),
                          CaseName());
 
-// F12 that parks the window, and the OK that closes its message.
-void parkWithF12(XSession& session) {
+// F12 that parks the window, and the OK that closes its message (under openbox).
+void parkWithF12(XSession& session, WindowId main) {
     session.key("F12");
     ASSERT_TRUE(session.waitForWindow(kMessageTitle)) << "no message after F12";
     session.key("Return");
     ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
+    ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
+        << "the parked window did not get the focus back";
 }
 
 TEST(HideShowAfterAMove, KeepsTheTopWhereTheUserDraggedTheWindow) {
@@ -143,7 +148,7 @@ TEST(HideShowAfterAMove, KeepsTheTopWhereTheUserDraggedTheWindow) {
     const Rect moved{200, 100, kStartFrame.width, kStartFrame.height};
     ASSERT_TRUE(settlesAt(session, main, moved)) << session.frame(main);
     session.activate(main);
-    parkWithF12(session);
+    parkWithF12(session, main);
     EXPECT_LT(session.frame(main).x, 0);
     EXPECT_EQ(session.frame(main).y, moved.y);
     session.key("F12");
