@@ -6,6 +6,7 @@
 #include "host/key_sender.h"
 #include "host/message_box.h"
 #include "host/screen.h"
+#include "host/window_system.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ public:
     virtual MessageBox& messages() = 0;
     virtual Beeper& beeper() = 0;
     virtual KeySender& keys() = 0;
+    virtual WindowSystem& windowSystem() = 0;
     HelpFile& helpFile() { return helpFile_; }
 
 private:
@@ -36,6 +38,7 @@ public:
     MessageBox& messages() override { return messages_; }
     Beeper& beeper() override { return beeper_; }
     KeySender& keys() override { return keys_; }
+    WindowSystem& windowSystem() override { return windowSystem_; }
 
 private:
     QtScreen screen_;
@@ -43,6 +46,7 @@ private:
     QtMessageBox messages_;
     QtBeeper beeper_;
     QtKeySender keys_;
+    QtWindowSystem windowSystem_;
 };
 
 // The platform for the running QGuiApplication's display.

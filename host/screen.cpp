@@ -1,6 +1,8 @@
 #include "host/screen.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 namespace host {
@@ -19,6 +21,23 @@ double QtScreen::twipsPerPixelX() const {
 
 double QtScreen::twipsPerPixelY() const {
     return kTwipsPerInch / QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
+
+void prepareImage(QImage& image, const QSize& size) {
+    if (image.size() != size || image.format() != QImage::Format_RGB32) {
+        image = QImage(size, QImage::Format_RGB32);
+    }
+}
+
+void QtScreen::grab(const QRect& area, QImage& into) {
+    prepareImage(into, area.size());
+    into.fill(Qt::black);
+    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
+    if (!onScreen.isEmpty()) {
+        const QPixmap part = QGuiApplication::primaryScreen()->grabWindow(
+            0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height());
+        QPainter(&into).drawPixmap(onScreen.topLeft() - area.topLeft(), part);
+    }
 }
 
 } // namespace host

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -14,15 +15,42 @@
 // process.
 namespace testing_support {
 
+// A screen whose pixels are `content` (by default a pattern from which every pixel's place can
+// be read back: red = x % 256, green = y % 256, blue = x / 256 + 16 * (y / 256)).
 class FixedScreen : public host::Screen {
 public:
     QSize size{1024, 768};
     double tppX = 15;
     double tppY = 15;
+    QImage content;
+    QList<QRect> grabs;
+
+    static QRgb patternAt(int x, int y) {
+        return qRgb(x % 256, y % 256, (x / 256 + 16 * (y / 256)) % 256);
+    }
 
     QSize sizePixels() const override { return size; }
     double twipsPerPixelX() const override { return tppX; }
     double twipsPerPixelY() const override { return tppY; }
+    void grab(const QRect& area, QImage& into) override {
+        grabs.append(area);
+        if (content.size() != size) {
+            content = QImage(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    content.setPixel(x, y, patternAt(x, y));
+                }
+            }
+        }
+        host::prepareImage(into, area.size());
+        into.fill(Qt::black);
+        const QRect part = area.intersected(content.rect());
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                into.setPixel(x - area.x(), y - area.y(), content.pixel(x, y));
+            }
+        }
+    }
 };
 
 class MemoryClipboard : public host::Clipboard {
@@ -83,12 +111,14 @@ public:
     RecordingMessageBox recordedMessages;
     CountingBeeper countingBeeper;
     RecordingKeySender recordedKeys;
+    host::QtWindowSystem plainWindowSystem;
 
     host::Screen& screen() override { return fixedScreen; }
     host::Clipboard& clipboard() override { return memoryClipboard; }
     host::MessageBox& messages() override { return recordedMessages; }
     host::Beeper& beeper() override { return countingBeeper; }
     host::KeySender& keys() override { return recordedKeys; }
+    host::WindowSystem& windowSystem() override { return plainWindowSystem; }
 };
 
 } // namespace testing_support

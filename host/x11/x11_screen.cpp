@@ -1,0 +1,137 @@
+#include "host/x11/x11_screen.h"
+
+#include <xcb/shm.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace host {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The server's pixel rows (32 bits per pixel, blue in the lowest byte, as Format_RGB32) into
+// the image at the given place.
+void copyRows(const std::uint8_t* data, const QSize& size, QImage& into, QPoint at) {
+    const qsizetype rowBytes = qsizetype(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y) {
+        std::memcpy(into.scanLine(at.y() + y) + qsizetype(at.x()) * 4, data + y * rowBytes,
+                    rowBytes);
+    }
+}
+
+} // namespace
+
+X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, Method preferred)
+    : connection_(connection)
+    , root_(screen.root)
+    , method_(preferred) {
+    if (screen.root_depth != 24 && screen.root_depth != 32) {
+        method_ = Method::Qt;
+    }
+    if (method_ == Method::SharedMemory && !prepareSharedMemory()) {
+        method_ = Method::GetImage;
+    }
+}
+
+X11Screen::~X11Screen() {
+    if (segment_ != 0) {
+        xcb_shm_detach(connection_, segment_);
+        xcb_flush(connection_);
+    }
+    if (shmData_ != nullptr) {
+        shmdt(shmData_);
+    }
+}
+
+bool X11Screen::prepareSharedMemory() {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection_, &xcb_shm_id);
+    if (ext == nullptr || !ext->present) {
+        return false;
+    }
+    const QSize size = sizePixels();
+    shmSize_ = std::size_t(size.width()) * size.height() * 4;
+    const int id = shmget(IPC_PRIVATE, shmSize_, IPC_CREAT | 0600);
+    if (id < 0) {
+        return false;
+    }
+    void* data = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes away with the last detach, also if we crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (data == reinterpret_cast<void*>(-1)) {
+        return false;
+    }
+    shmData_ = static_cast<std::uint8_t*>(data);
+    std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
+    segment_ = xcb_generate_id(connection_);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, id, 0)));
+    if (error) {
+        segment_ = 0;
+        return false;
+    }
+    // One read now, so the server has touched the segment before the first capture.
+    Reply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
+        connection_,
+        xcb_shm_get_image(connection_, root_, 0, 0, size.width(), size.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        nullptr));
+    return warmUp != nullptr;
+}
+
+void X11Screen::grab(const QRect& area, QImage& into) {
+    if (method_ == Method::Qt) {
+        QtScreen::grab(area, into);
+        return;
+    }
+    prepareImage(into, area.size());
+    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
+    if (onScreen != area) {
+        into.fill(Qt::black);
+    }
+    if (onScreen.isEmpty()) {
+        return;
+    }
+    const QPoint at = onScreen.topLeft() - area.topLeft();
+    const bool read = method_ == Method::SharedMemory ? readShared(onScreen, into, at)
+                                                      : readPlain(onScreen, into, at);
+    if (!read) {
+        into.fill(Qt::black);
+    }
+}
+
+bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        connection_,
+        xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        nullptr));
+    if (!reply) {
+        return readPlain(area, into, at);
+    }
+    copyRows(shmData_, area.size(), into, at);
+    return true;
+}
+
+bool X11Screen::readPlain(const QRect& area, QImage& into, QPoint at) {
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, area.x(),
+                                          area.y(), area.width(), area.height(), ~0u),
+                            nullptr));
+    if (!reply) {
+        return false;
+    }
+    copyRows(xcb_get_image_data(reply.get()), area.size(), into, at);
+    return true;
+}
+
+} // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "host/screen.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+namespace host {
+
+// Reads the screen straight from the X server: through a shared-memory segment prepared once,
+// before the first capture, or with a plain GetImage where the server offers no MIT-SHM.
+// Screens whose pixels are not 32-bit true colour are left to Qt.
+class X11Screen : public QtScreen {
+public:
+    enum class Method { SharedMemory, GetImage, Qt };
+
+    X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, Method preferred);
+    ~X11Screen() override;
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+
+    void grab(const QRect& area, QImage& into) override;
+    Method method() const { return method_; }
+
+private:
+    bool prepareSharedMemory();
+    // Reads an area that lies on the screen into `into` at `at`.
+    bool readShared(const QRect& area, QImage& into, QPoint at);
+    bool readPlain(const QRect& area, QImage& into, QPoint at);
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    Method method_;
+    std::uint32_t segment_ = 0;
+    std::uint8_t* shmData_ = nullptr;
+    std::size_t shmSize_ = 0;
+};
+
+} // namespace host
