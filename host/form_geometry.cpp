@@ -93,6 +93,7 @@ void FormGeometry::adoptUserMove() {
         }
         return;
     }
+    // Too late to be the answer to a request: from now on moves are the user's.
     settling_ = false;
     // A window asked to stand off the screen that appears elsewhere was put there by the
     // window manager: keep the place asked for.

@@ -1,4 +1,5 @@
 // The harness itself: the pattern on the root window, the session's life and its helpers.
+#include "tests/e2e/support/case_name.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,7 @@ TEST_P(PaintedScreen, ScreenshotShowsThePatternEverywhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PaintedScreen, testing::Values(Size{1024, 768}, Size{3840, 2160}),
-                         [](const testing::TestParamInfo<Size>& tested) {
-                             return std::to_string(tested.param.width) + "x" +
-                                    std::to_string(tested.param.height);
-                         });
+                         SizeName());
 
 TEST(XSession, ParallelSessionsGetTheirOwnDisplays) {
     XSession first({.windowManager = false});
@@ -98,6 +96,15 @@ TEST(XSession, RunsSkrimoAsACopyBesideItsSettingsFile) {
     app.stop();
     EXPECT_FALSE(app.running());
     EXPECT_TRUE(session.waitForNoWindow("Skrimo v4.1"));
+
+    SkrimoApp& bare =
+        session.startSkrimo({.withHelpFile = false, .environment = {{"LC_ALL", "C"}}});
+    EXPECT_NE(bare.folder(), app.folder());
+    EXPECT_FALSE(std::filesystem::exists(bare.folder() / "skrimo.ini"));
+    EXPECT_FALSE(std::filesystem::exists(bare.folder() / "skrimo.html"));
+    std::ifstream environ("/proc/" + std::to_string(bare.pid()) + "/environ");
+    const std::string variables(std::istreambuf_iterator<char>(environ), {});
+    EXPECT_NE(variables.find(std::string("LC_ALL=C") + '\0'), std::string::npos);
 }
 
 TEST(XSession, ReadsTheClipboardImage) {

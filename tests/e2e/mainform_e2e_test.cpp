@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -22,8 +23,10 @@ bool settlesAt(XSession& session, WindowId window, Rect place) {
     return waitUntil([&] { return session.frame(window) == place; }, 3s);
 }
 
-TEST(MainWindow, OpensAtTheTopLeftCornerWithItsCaption) {
-    XSession session;
+class MainWindowOnScreen : public testing::TestWithParam<Size> {};
+
+TEST_P(MainWindowOnScreen, OpensAtTheTopLeftCornerWithItsCaption) {
+    XSession session({.width = GetParam().width, .height = GetParam().height});
     SkrimoApp& app = session.startSkrimo();
     EXPECT_EQ(session.windows().title(app.mainWindow()), kMainTitle);
     EXPECT_TRUE(settlesAt(session, app.mainWindow(), kStartFrame))
@@ -41,6 +44,9 @@ TEST(MainWindow, OpensAtTheTopLeftCornerWithItsCaption) {
         EXPECT_EQ(std::find(actions.begin(), actions.end(), refused), actions.end()) << refused;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreen,
+                         testing::Values(Size{1024, 768}, Size{3840, 2160}), SizeName());
 
 TEST(MainWindow, StaysAboveAWindowActivatedAfterIt) {
     XSession session;
@@ -103,7 +109,10 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
 
     session.key("Return");
     ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
-    if (!session.hasWindowManager()) {
+    if (session.hasWindowManager()) {
+        ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
+            << "the parked window did not get the focus back";
+    } else {
         session.activate(main); // nobody hands the focus back without a window manager
     }
     session.key("F12");
@@ -115,6 +124,37 @@ INSTANTIATE_TEST_SUITE_P(Desktops, HideShow,
                          testing::Values(HideShowCase{"Openbox", true},
                                          HideShowCase{"NoWindowManager", false}),
                          CaseName());
+
+// F12 that parks the window, and the OK that closes its message (under openbox).
+void parkWithF12(XSession& session, WindowId main) {
+    session.key("F12");
+    ASSERT_TRUE(session.waitForWindow(kMessageTitle)) << "no message after F12";
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
+    ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
+        << "the parked window did not get the focus back";
+}
+
+TEST(HideShowAfterAMove, KeepsTheTopWhereTheUserDraggedTheWindow) {
+    XSession session;
+    SkrimoApp& app = session.startSkrimo();
+    const WindowId main = app.mainWindow();
+    ASSERT_TRUE(settlesAt(session, main, kStartFrame));
+    // The window takes the move reports of the first second after placing itself for the
+    // window system's answers; a hand reaches the title bar later than that.
+    std::this_thread::sleep_for(1200ms);
+
+    session.dragTitleBar(main, {200, 100});
+    const Rect moved{200, 100, kStartFrame.width, kStartFrame.height};
+    ASSERT_TRUE(settlesAt(session, main, moved)) << session.frame(main);
+    session.activate(main);
+    parkWithF12(session, main);
+    EXPECT_LT(session.frame(main).x, 0);
+    EXPECT_EQ(session.frame(main).y, moved.y);
+    session.key("F12");
+    EXPECT_TRUE(settlesAt(session, main, {0, moved.y, moved.width, moved.height}))
+        << session.frame(main);
+}
 
 // Ways in which the user ends the program.
 void exitByKeys(XSession& session, SkrimoApp& app) {

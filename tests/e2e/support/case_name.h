@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/e2e/support/images.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,6 +16,17 @@ struct CaseName {
         return tested.param.name;
     }
 };
+
+// Names cases that differ by screen size "1024x768".
+struct SizeName {
+    std::string operator()(const testing::TestParamInfo<Size>& tested) const {
+        return std::to_string(tested.param.width) + "x" + std::to_string(tested.param.height);
+    }
+};
+
+inline void PrintTo(const Size& size, std::ostream* out) {
+    *out << size.width << "x" << size.height;
+}
 
 // Shows such a case by its name in failure messages.
 template <typename Case>

@@ -27,6 +27,14 @@ void requireProgram(const std::string& name) {
     }
 }
 
+void requireSessionTools(const SessionOptions& options) {
+    requireProgram("Xvfb");
+    requireProgram("xdotool");
+    if (options.windowManager) {
+        requireProgram("openbox");
+    }
+}
+
 fs::path makeFolder() {
     std::string pattern = (fs::temp_directory_path() / "skrimo-e2e-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -109,12 +117,7 @@ void SkrimoApp::waitForMainWindow(Ms timeout) {
 
 XSession::XSession(SessionOptions options)
     : options_(options)
-    , folder_(makeFolder()) {
-    requireProgram("Xvfb");
-    requireProgram("xdotool");
-    if (options_.windowManager) {
-        requireProgram("openbox");
-    }
+    , folder_((requireSessionTools(options), makeFolder())) {
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     startServer();
@@ -218,13 +221,13 @@ SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
     const fs::path source = skrimoExecutable();
     fs::copy_file(source, folder / "skrimo");
     const fs::path help = source.parent_path() / "skrimo.html";
-    if (fs::exists(help)) {
+    if (options.withHelpFile && fs::exists(help)) {
         fs::copy_file(help, folder / "skrimo.html");
     }
     if (options.settings) {
         std::ofstream(folder / "skrimo.ini") << *options.settings;
     }
-    ChildProcess& process = start({(folder / "skrimo").string()});
+    ChildProcess& process = start({(folder / "skrimo").string()}, options.environment);
     apps_.push_back(std::make_unique<SkrimoApp>(*this, folder, process));
     apps_.back()->waitForMainWindow();
     return *apps_.back();
@@ -265,6 +268,22 @@ void XSession::mouseUp(int button) {
 
 void XSession::click(int button) {
     xdotool({"click", std::to_string(button)});
+}
+
+void XSession::dragTitleBar(WindowId window, Point frameTopLeft) {
+    // Grab the title bar between the window's icon and its buttons.
+    const Rect frameNow = frame(window);
+    const Rect client = *windows_->geometry(window);
+    const Point grip{frameNow.width / 3, (client.y - frameNow.y) / 2};
+    mouseMove(frameNow.x + grip.x, frameNow.y + grip.y);
+    mouseDown();
+    // In steps, as a hand moves: the window manager reports the window's way along.
+    constexpr int kSteps = 6;
+    for (int step = 1; step <= kSteps; ++step) {
+        mouseMove(frameNow.x + grip.x + (frameTopLeft.x - frameNow.x) * step / kSteps,
+                  frameNow.y + grip.y + (frameTopLeft.y - frameNow.y) * step / kSteps);
+    }
+    mouseUp();
 }
 
 void XSession::activate(WindowId window) {

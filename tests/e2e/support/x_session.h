@@ -8,8 +8,9 @@
 //     e2e::SkrimoApp& app = session.startSkrimo({.settings = "[Calibration]\nCalibx=0\n"});
 //     session.activate(app.mainWindow());
 //     session.key("F12");
-//     auto box = session.waitForWindow("Skrimo  Win95");
-//     EXPECT_EQ(session.frame(app.mainWindow()).x, -336);
+//     ASSERT_TRUE(session.waitForWindow("Skrimo  Win95"));
+//     EXPECT_LT(session.frame(app.mainWindow()).x, 0);
+//     session.key("Return");
 //
 // Every program the session starts is stopped by its PID when the session ends, also when the
 // test fails; a failed test keeps the session's folder (logs and a last screenshot).
@@ -42,7 +43,11 @@ struct SessionOptions {
 
 struct SkrimoOptions {
     // Written to skrimo.ini beside the executable; no settings file when empty.
-    std::optional<std::string> settings;
+    std::optional<std::string> settings{};
+    // Whether the help file stands beside the executable.
+    bool withHelpFile = true;
+    // Added to (or removed from) the environment the session gives its programs.
+    EnvChanges environment{};
 };
 
 class XSession;
@@ -112,6 +117,9 @@ public:
     void mouseDown(int button = 1);
     void mouseUp(int button = 1);
     void click(int button = 1);
+    // Drags the window by its title bar until its frame's top-left corner stands at the point
+    // (needs the window manager).
+    void dragTitleBar(WindowId window, Point frameTopLeft);
     // Makes the window active (gives it the focus when there is no window manager).
     void activate(WindowId window);
 
