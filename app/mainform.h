@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Printingform;
 struct AppState;
 
 namespace host {
@@ -82,4 +84,5 @@ private:
     AppState& state_;
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
+    QPointer<Printingform> printingform_; // while the Print window is open
 };

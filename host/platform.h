@@ -2,9 +2,11 @@
 
 #include "host/beeper.h"
 #include "host/clipboard.h"
+#include "host/cups_printer.h"
 #include "host/help_file.h"
 #include "host/key_sender.h"
 #include "host/message_box.h"
+#include "host/printer.h"
 #include "host/screen.h"
 
 #include <memory>
@@ -22,6 +24,7 @@ public:
     virtual MessageBox& messages() = 0;
     virtual Beeper& beeper() = 0;
     virtual KeySender& keys() = 0;
+    virtual Printer& printer() = 0;
     HelpFile& helpFile() { return helpFile_; }
 
 private:
@@ -36,6 +39,7 @@ public:
     MessageBox& messages() override { return messages_; }
     Beeper& beeper() override { return beeper_; }
     KeySender& keys() override { return keys_; }
+    Printer& printer() override { return printer_; }
 
 private:
     QtScreen screen_;
@@ -43,6 +47,7 @@ private:
     QtMessageBox messages_;
     QtBeeper beeper_;
     QtKeySender keys_;
+    CupsPrinter printer_;
 };
 
 // The platform for the running QGuiApplication's display.

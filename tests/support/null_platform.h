@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform.h"
+#include "tests/support/fake_printer.h"
 
 #include <QImage>
 #include <QList>
@@ -83,12 +84,14 @@ public:
     RecordingMessageBox recordedMessages;
     CountingBeeper countingBeeper;
     RecordingKeySender recordedKeys;
+    FakePrinter fakePrinter;
 
     host::Screen& screen() override { return fixedScreen; }
     host::Clipboard& clipboard() override { return memoryClipboard; }
     host::MessageBox& messages() override { return recordedMessages; }
     host::Beeper& beeper() override { return countingBeeper; }
     host::KeySender& keys() override { return recordedKeys; }
+    host::Printer& printer() override { return fakePrinter; }
 };
 
 } // namespace testing_support
