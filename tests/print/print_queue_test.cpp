@@ -1,0 +1,359 @@
+// The Print window with the real printer service against a real CUPS queue whose driver writes
+// each job as a PDF (tests/print/cups_queue.sh). The pages are read back by rendering them
+// with pdftoppm at 72 dots per inch, one pixel to the point.
+#include "host/cups_printer.h"
+#include "host/imaging/image_man.h"
+#include "output/printingform.h"
+#include "tests/support/null_platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The queue's page as cups_queue.sh sets it up: A4, the printable area's corner 18 points from
+// the left and 36 from the top, 504 x 770 points.
+constexpr double kMarginLeftPt = 18;
+constexpr double kMarginTopPt = 36;
+constexpr double kPrintableWidthPt = 504;
+constexpr double kPrintableHeightPt = 770;
+const char* const kQueue = "skrimo-pdf";
+
+// A 80 x 40 pixel picture: at 15 screen twips per pixel, 60 x 30 points on paper at 100 %.
+constexpr int kImageWidth = 80;
+constexpr int kImageHeight = 40;
+constexpr double kPointsPerPixel = 15.0 / 20;
+
+// The folder of the test scheduler (cups_queue.sh), which ctest names.
+QString queueFolder() {
+    return qEnvironmentVariable("SKRIMO_TEST_QUEUE_DIR");
+}
+
+QString pdfFolder() {
+    return queueFolder() + QStringLiteral("/out");
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Every job the queue has taken, finished or not.
+int jobsTaken() {
+    const QString out =
+        run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                       QStringLiteral("-o"), QString::fromLatin1(kQueue)});
+    return static_cast<int>(out.split(u'\n', Qt::SkipEmptyParts).size());
+}
+
+// Waits (up to a minute) until the queue has no unfinished job left.
+void waitForIdleQueue() {
+    const QDeadlineTimer deadline(60000);
+    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QString::fromLatin1(kQueue)})
+                .trimmed()
+                .isEmpty() &&
+           !deadline.hasExpired()) {
+        QTest::qWait(100);
+    }
+}
+
+QStringList pdfs() {
+    return QDir(pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// Waits (up to a minute) until the driver has written this many PDFs.
+QStringList waitForPdfs(int count) {
+    const QDeadlineTimer deadline(60000);
+    while (pdfs().size() < count && !deadline.hasExpired()) {
+        QTest::qWait(100);
+    }
+    // The driver writes the file, then leaves it: give the last one time to be complete.
+    QTest::qWait(300);
+    return pdfs();
+}
+
+struct RenderedPage {
+    int pages = 0;
+    QRect dark; // the bounding box of the dark pixels, in points from the paper's corner
+};
+
+RenderedPage render(const QString& pdf) {
+    RenderedPage result;
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : info.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Pages:"))) {
+            result.pages = line.mid(6).trimmed().toInt();
+        }
+    }
+    QTemporaryDir out;
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))});
+    const QImage page(out.filePath(QStringLiteral("page.ppm")));
+    EXPECT_FALSE(page.isNull()) << "pdftoppm gave no page for " << pdf.toStdString();
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                result.dark |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return result;
+}
+
+// The image's expected box on paper, in points, from its print rectangle in twips of the
+// printable area.
+QRectF expectedBox(double leftTwips, double topTwips, double scalePercent) {
+    return {kMarginLeftPt + leftTwips / 20, kMarginTopPt + topTwips / 20,
+            kImageWidth * kPointsPerPixel * scalePercent / 100,
+            kImageHeight * kPointsPerPixel * scalePercent / 100};
+}
+
+void expectBoxNear(const QRect& dark, const QRectF& expected) {
+    // Within one pixel of the rendering: the edges of a partly covered pixel may go either way.
+    EXPECT_NEAR(dark.left(), expected.left(), 1.0);
+    EXPECT_NEAR(dark.top(), expected.top(), 1.0);
+    EXPECT_NEAR(dark.right() + 1, expected.right(), 1.0);
+    EXPECT_NEAR(dark.bottom() + 1, expected.bottom(), 1.0);
+}
+
+// Cases go by their names, in test names and in messages.
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+template <typename Case>
+requires requires(Case c) {
+    c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QueuePlatform : public testing_support::NullPlatform {
+public:
+    host::Printer& printer() override { return cupsPrinter; }
+    host::CupsPrinter cupsPrinter;
+};
+
+class PrintQueueTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(queueFolder().isEmpty()) << "run through ctest: the queue is its fixture";
+        // The printer service and the CUPS commands talk to the test scheduler only.
+        qputenv("CUPS_SERVER", (queueFolder() + QStringLiteral("/cups.sock")).toLocal8Bit());
+        waitForIdleQueue(); // what an earlier test printed has reached its file
+        for (const QString& f : pdfs()) {
+            QFile::remove(QDir(pdfFolder()).filePath(f));
+        }
+        QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 128));
+        ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("picture.png"))));
+        imageMan.setImageFile(dir.filePath(QStringLiteral("picture.png")));
+        openForm();
+        jobsBefore = jobsTaken();
+    }
+
+    void openForm() {
+        form = new Printingform(platform, imageMan, nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    }
+
+    void TearDown() override { delete form.data(); }
+
+    void untickCentered() { form->optOffset->setChecked(false); }
+
+    void pressOK() { QTest::mouseClick(form->bOK, Qt::LeftButton); }
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& m : platform.recordedMessages.shown) {
+            texts.append(m.text);
+        }
+        return texts;
+    }
+
+    // One PDF of one page with the image in the box.
+    void expectOnePageWithImageAt(const QRectF& box) {
+        EXPECT_EQ(jobsTaken() - jobsBefore, 1);
+        const QStringList files = waitForPdfs(1);
+        ASSERT_EQ(files.size(), 1);
+        const RenderedPage page = render(QDir(pdfFolder()).filePath(files.first()));
+        EXPECT_EQ(page.pages, 1);
+        expectBoxNear(page.dark, box);
+    }
+
+    void expectNothingPrinted() {
+        EXPECT_EQ(jobsTaken(), jobsBefore);
+        EXPECT_TRUE(pdfs().isEmpty());
+    }
+
+    QTemporaryDir dir;
+    QueuePlatform platform;
+    host::ImageMan imageMan{platform.memoryClipboard, platform.fixedScreen};
+    QPointer<Printingform> form;
+    int jobsBefore = 0;
+};
+
+TEST_F(PrintQueueTest, ThePrinterReportsItsPrintableAreaInTwips) {
+    const QSizeF printable = platform.cupsPrinter.printableSize();
+    EXPECT_NEAR(printable.width(), kPrintableWidthPt * 20, 1);
+    EXPECT_NEAR(printable.height(), kPrintableHeightPt * 20, 1);
+}
+
+TEST_F(PrintQueueTest, OKAtOncePrintsOneCopyCentredAtFullSize) {
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(form.isNull() || form->isHidden()); // closed after the print
+    const double w = kImageWidth * 15.0;
+    const double h = kImageHeight * 15.0;
+    const double cx = kPrintableWidthPt * 20 / 2;
+    const double cy = kPrintableHeightPt * 20 / 2;
+    expectOnePageWithImageAt(expectedBox(cx - w / 2, cy - h / 2, 100));
+}
+
+struct OffsetCase {
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* scale;
+    double leftTwips;
+    double topTwips;
+};
+
+class PrintQueueOffsets : public PrintQueueTest, public testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(PrintQueueOffsets, PlacesTheImageFromThePrintableAreasCorner) {
+    const OffsetCase& c = GetParam();
+    untickCentered();
+    form->OffsetX->setText(QString::fromLatin1(c.x));
+    form->OffsetY->setText(QString::fromLatin1(c.y));
+    form->Scaleval->setEditText(QString::fromLatin1(c.scale));
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    expectOnePageWithImageAt(
+        expectedBox(c.leftTwips, c.topTwips, QString::fromLatin1(c.scale).toDouble()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueOffsets,
+                         testing::Values(OffsetCase{"None", "", "", "100", 720, 720},
+                                         OffsetCase{"OneAndTwo", "1", "2", "100", 1440, 2880},
+                                         OffsetCase{"HalfSize", "1", "2", "50", 1440, 2880},
+                                         OffsetCase{"FiveTimes", "0.5", "1", "500", 720, 1440}),
+                         caseName<OffsetCase>);
+
+TEST_F(PrintQueueTest, EachCopyIsItsOwnJob) {
+    form->Copybox->setEditText(QStringLiteral("3"));
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(jobsTaken() - jobsBefore, 3);
+    const QStringList files = waitForPdfs(3);
+    ASSERT_EQ(files.size(), 3);
+    for (const QString& f : files) {
+        const RenderedPage page = render(QDir(pdfFolder()).filePath(f));
+        EXPECT_EQ(page.pages, 1) << f.toStdString();
+        EXPECT_FALSE(page.dark.isEmpty()) << f.toStdString();
+    }
+}
+
+TEST_F(PrintQueueTest, NoCopiesPrintsNothingAndCloses) {
+    form->Copybox->setEditText(QStringLiteral("0"));
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(form.isNull() || form->isHidden());
+    expectNothingPrinted();
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* offsetX;
+    const char* scale;
+    const char* message;
+};
+
+class PrintQueueRefusals : public PrintQueueTest,
+                           public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PrintQueueRefusals, ReportAndStayOpenWithNothingPrinted) {
+    const RefusalCase& c = GetParam();
+    form->OffsetX->setText(QString::fromLatin1(c.offsetX));
+    form->Scaleval->setEditText(QString::fromLatin1(c.scale));
+    pressOK();
+    EXPECT_EQ(messages(), QStringList{QString::fromLatin1(c.message)});
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->OffsetX->text(), QString::fromLatin1(c.offsetX));
+    expectNothingPrinted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueRefusals,
+                         testing::Values(RefusalCase{"OffsetAtThePrintableWidth", "7", "100",
+                                                     "Offset parameters are incompatible"},
+                                         RefusalCase{"ScalingNotANumber", "", "abc",
+                                                     "Cannot print  13."}),
+                         caseName<RefusalCase>);
+
+TEST_F(PrintQueueTest, AnOffsetJustInsideThePrintableWidthPrints) {
+    untickCentered();
+    form->OffsetX->setText(QString::number((kPrintableWidthPt * 20 - 1) / 1440, 'f', 6));
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(jobsTaken() - jobsBefore, 1);
+}
+
+// A queue put out of service, back in service however the test ends.
+struct QueueOutOfService {
+    const char* name;
+    const char* stop;
+    const char* restart;
+};
+
+class PrintQueueOutOfService : public PrintQueueTest,
+                               public testing::WithParamInterface<QueueOutOfService> {};
+
+TEST_P(PrintQueueOutOfService, CannotPrint) {
+    struct Restart {
+        const char* command;
+        ~Restart() { run(QString::fromLatin1(command), {QString::fromLatin1(kQueue)}); }
+    } restart{GetParam().restart};
+    run(QString::fromLatin1(GetParam().stop), {QString::fromLatin1(kQueue)});
+    pressOK();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")))
+        << messages().first().toStdString();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    expectNothingPrinted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueOutOfService,
+                         testing::Values(QueueOutOfService{"Stopped", "cupsdisable", "cupsenable"},
+                                         QueueOutOfService{"RefusingJobs", "cupsreject",
+                                                           "cupsaccept"}),
+                         caseName<QueueOutOfService>);
+
+TEST_F(PrintQueueTest, NoImageCannotPrint) {
+    imageMan.setImageFile(QString());
+    pressOK();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")));
+    expectNothingPrinted();
+}
+
+} // namespace
