@@ -181,7 +181,9 @@ void Printingform::offsetBoxLostFocus(QLineEdit* box) {
     if (!text.trimmed().isEmpty() && !host::strictNumber(text)) {
         platform_.messages().show(this, QStringLiteral("Invalid number"),
                                   host::MessageIcon::Exclamation);
-        box->setFocus(Qt::OtherFocusReason);
+        // Once the focus has settled where it was going, take it back.
+        QMetaObject::invokeMethod(
+            box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 }
 

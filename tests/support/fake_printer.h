@@ -13,7 +13,7 @@
 namespace testing_support {
 
 // A printer that keeps each document as a picture of its page, 96 dots to the inch, and
-// records what became of it. A failure can be armed for the next document's beginning.
+// records what became of it. A failure can be armed for the beginning of a document.
 class FakePrinter : public host::Printer {
 public:
     struct Document {
@@ -23,8 +23,9 @@ public:
         bool killed = false;
     };
 
-    QSizeF printable{12240, 15840}; // 8.5 x 11 inches
-    std::optional<host::Error> failNextDocument;
+    QSizeF printable{12240, 15840};     // 8.5 x 11 inches
+    std::optional<host::Error> failure; // thrown when document number failAt would begin
+    int failAt = 1;
     std::optional<host::Error> failSetup;
     QList<Document> documents;
     int setups = 0;
@@ -43,10 +44,8 @@ public:
 
     void printLine(const QString& text) override {
         if (!painter_.isActive()) {
-            if (failNextDocument) {
-                const host::Error error = *failNextDocument;
-                failNextDocument.reset();
-                throw error;
+            if (failure && documents.size() + 1 == failAt) {
+                throw *failure;
             }
             documents.append(Document{});
             documents.back().page = QImage(qRound(printable.width() / 15),
