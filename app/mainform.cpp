@@ -4,9 +4,12 @@
 #include "app/app_state.h"
 #include "app/hide_show.h"
 #include "app/startup.h"
+#include "capture/clipform.h"
+#include "capture/pictureform.h"
 #include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
 #include "host/numbers.h"
+#include "host/picture_box.h"
 #include "host/platform.h"
 #include "host/twips.h"
 #include "output/printingform.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -56,7 +60,9 @@ Mainform::Mainform(AppState& state, host::Platform& platform)
     buildMenus();
 }
 
-Mainform::~Mainform() = default;
+Mainform::~Mainform() {
+    qApp->removeEventFilter(this);
+}
 
 void Mainform::buildControls() {
     const host::Screen& screen = platform_.screen();
@@ -124,6 +130,10 @@ void Mainform::buildControls() {
     ImageMan1->setObjectName(QStringLiteral("ImageMan1"));
     host::placeTwips(ImageMan1, 180, 4050, 2595, 2100, screen);
 
+    Picture1 = new host::PictureBox(screen, client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    host::placeTwips(Picture1, 120, 5760, 2595, 1545, screen);
+
     Picture2 = new QLabel(client);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     host::placeTwips(Picture2, 5700, 4380, 1455, 1545, screen);
@@ -145,6 +155,13 @@ void Mainform::buildControls() {
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(3600);
+
+    for (int i = 0; i < 2; ++i) {
+        connect(OKButton[i], &QPushButton::clicked, this, [this, i] { OKButton_Click(i); });
+    }
+    connect(Timer4, &QTimer::timeout, this, &Mainform::Timer4_Timer);
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
 }
 
 void Mainform::buildMenus() {
@@ -193,6 +210,9 @@ void Mainform::buildMenus() {
     connect(mnuPrint, &QAction::triggered, this, &Mainform::mnuPrint_Click);
     connect(mnuExit, &QAction::triggered, this, &Mainform::mnuExit_Click);
     connect(mnuHide, &QAction::triggered, this, &Mainform::mnuHide_Click);
+    connect(mnuClipboard, &QAction::triggered, this, &Mainform::mnuClipboard_Click);
+    connect(mnuCaptureSection, &QAction::triggered, this, [this] { OKButton_Click(0); });
+    connect(mnuCaptureWhole, &QAction::triggered, this, [this] { OKButton_Click(1); });
 }
 
 void Mainform::load() {
@@ -219,6 +239,14 @@ void Mainform::load() {
 
     state_.TppX = host::toInt16(platform_.screen().twipsPerPixelX());
     state_.TppY = host::toInt16(platform_.screen().twipsPerPixelY());
+
+    pictureform_ = std::make_unique<Pictureform>(state_, platform_, *this);
+    pictureform_->form().setWidth(host::toInt32(platform_.screen().widthTwips()));
+    pictureform_->form().setHeight(host::toInt32(platform_.screen().heightTwips()));
+    pictureform_->park();
+    // Its native window and fonts are made now, so the first capture is as quick as later ones.
+    pictureform_->winId();
+    pictureform_->ensurePolished();
 
     setStatusText(startup::startupAdvice());
     layOutToolbar();
@@ -283,6 +311,14 @@ void Mainform::mnuHide_Click() {
 void Mainform::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
+}
+
+bool Mainform::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        return KeyDown(static_cast<QKeyEvent*>(event)->key());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Mainform::changeEvent(QEvent* event) {

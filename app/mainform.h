@@ -4,6 +4,8 @@
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -14,10 +16,13 @@ class QPushButton;
 class QTimer;
 class Printingform;
 struct AppState;
+class Clipform;
+class Pictureform;
 
 namespace host {
 class FormGeometry;
 class ImageMan;
+class PictureBox;
 class Platform;
 } // namespace host
 
@@ -48,6 +53,7 @@ public:
     QComboBox* Delay = nullptr;
     QLabel* Statusbox = nullptr;
     host::ImageMan* ImageMan1 = nullptr;
+    host::PictureBox* Picture1 = nullptr;
     QLabel* Picture2 = nullptr;
     QLabel* Picture3 = nullptr;
     QLineEdit* Utility = nullptr;
@@ -71,10 +77,30 @@ public:
     void mnuPrint_Click();
     void mnuExit_Click();
     void mnuHide_Click();
+    void mnuClipboard_Click();
+
+    // Capture: arming, the delayed trigger, the key rule and the freeze.
+    void OKButton_Click(int index);
+    void Timer4_Timer();
+    // Returns true when the key is taken here and goes no further.
+    bool KeyDown(int qtKey);
+    void StartCapture(std::int16_t kind);
+    // The main window's return at the end of a capture, and after a cancelled one.
+    void returnAfterCapture();
+    void returnAfterCancel();
+
+    // The frozen-screen window, created at start-up.
+    Pictureform& pictureform() { return *pictureform_; }
+    // The clipboard viewer, created at its first use (again after the user closed it).
+    Clipform& clipform();
+    bool hasClipform() const { return !clipform_.isNull(); }
+    // Places the viewer square beside the main window and shows it.
+    void placeViewer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -85,4 +111,6 @@ private:
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
     QPointer<Printingform> printingform_; // while the Print window is open
+    std::unique_ptr<Pictureform> pictureform_;
+    QPointer<Clipform> clipform_;
 };

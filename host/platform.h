@@ -8,6 +8,7 @@
 #include "host/message_box.h"
 #include "host/printer.h"
 #include "host/screen.h"
+#include "host/window_system.h"
 
 #include <memory>
 
@@ -25,6 +26,7 @@ public:
     virtual Beeper& beeper() = 0;
     virtual KeySender& keys() = 0;
     virtual Printer& printer() = 0;
+    virtual WindowSystem& windowSystem() = 0;
     HelpFile& helpFile() { return helpFile_; }
 
 private:
@@ -40,6 +42,7 @@ public:
     Beeper& beeper() override { return beeper_; }
     KeySender& keys() override { return keys_; }
     Printer& printer() override { return printer_; }
+    WindowSystem& windowSystem() override { return windowSystem_; }
 
 private:
     QtScreen screen_;
@@ -48,6 +51,7 @@ private:
     QtBeeper beeper_;
     QtKeySender keys_;
     CupsPrinter printer_;
+    QtWindowSystem windowSystem_;
 };
 
 // The platform for the running QGuiApplication's display.

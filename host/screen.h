@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace host {
@@ -15,6 +17,10 @@ public:
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
 
+    // The screen's pixels in the given area (screen pixels); parts of the area beyond the
+    // screen are black.
+    virtual QImage grab(const QRect& area) = 0;
+
     double widthTwips() const { return sizePixels().width() * twipsPerPixelX(); }
     double heightTwips() const { return sizePixels().height() * twipsPerPixelY(); }
 };
@@ -25,6 +31,7 @@ public:
     QSize sizePixels() const override;
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
+    QImage grab(const QRect& area) override;
 };
 
 } // namespace host

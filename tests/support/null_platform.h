@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -15,15 +16,43 @@
 // process.
 namespace testing_support {
 
+// A screen whose pixels are `content` (by default a pattern from which every pixel's place can
+// be read back: red = x % 256, green = y % 256, blue = x / 256 + 16 * (y / 256)).
 class FixedScreen : public host::Screen {
 public:
     QSize size{1024, 768};
     double tppX = 15;
     double tppY = 15;
+    QImage content;
+    QList<QRect> grabs;
+
+    static QRgb patternAt(int x, int y) {
+        return qRgb(x % 256, y % 256, (x / 256 + 16 * (y / 256)) % 256);
+    }
 
     QSize sizePixels() const override { return size; }
     double twipsPerPixelX() const override { return tppX; }
     double twipsPerPixelY() const override { return tppY; }
+    QImage grab(const QRect& area) override {
+        grabs.append(area);
+        if (content.size() != size) {
+            content = QImage(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    content.setPixel(x, y, patternAt(x, y));
+                }
+            }
+        }
+        QImage out(area.size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        const QRect part = area.intersected(content.rect());
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                out.setPixel(x - area.x(), y - area.y(), content.pixel(x, y));
+            }
+        }
+        return out;
+    }
 };
 
 class MemoryClipboard : public host::Clipboard {
@@ -85,6 +114,7 @@ public:
     CountingBeeper countingBeeper;
     RecordingKeySender recordedKeys;
     FakePrinter fakePrinter;
+    host::QtWindowSystem plainWindowSystem;
 
     host::Screen& screen() override { return fixedScreen; }
     host::Clipboard& clipboard() override { return memoryClipboard; }
@@ -92,6 +122,7 @@ public:
     host::Beeper& beeper() override { return countingBeeper; }
     host::KeySender& keys() override { return recordedKeys; }
     host::Printer& printer() override { return fakePrinter; }
+    host::WindowSystem& windowSystem() override { return plainWindowSystem; }
 };
 
 } // namespace testing_support

@@ -1,0 +1,141 @@
+// Times the capture road on the running X display, side by side with a bare grab of the same
+// screen. Run it through bench/capture.sh, which starts an X server of each size.
+//
+//   capture_bench            medians of repeated runs: bare grabs, freeze, release to viewer
+//   capture_bench --first    one freeze in this fresh process, in milliseconds
+#include "app/app_state.h"
+#include "app/mainform.h"
+#include "capture/clipform.h"
+#include "capture/pictureform.h"
+#include "host/display.h"
+#include "host/platform.h"
+#include "host/x11/x11_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 15;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double medianMs(const std::function<void()>& work, const std::function<void()>& reset = {})
+{
+    std::vector<double> samples;
+    for (int i = 0; i < kRuns; ++i) {
+        if (reset) {
+            reset();
+        }
+        samples.push_back(timeMs(work));
+    }
+    return median(samples);
+}
+
+// A section capture from the Timer4 tick to the frozen image shown in its window.
+double freezeOnce(Mainform& mainform, AppState& state)
+{
+    state.CaptureMode = 1;
+    const double ms = timeMs([&] {
+        mainform.Timer4_Timer();
+        mainform.pictureform().repaint(); // the frozen image on the screen
+    });
+    mainform.pictureform().KeyDown(0); // cancel: back to the main window
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const QString problem = host::prepareDisplay();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<host::Platform> platform = host::createPlatform();
+    AppState state;
+    Mainform mainform(state, *platform);
+    mainform.load();
+    mainform.show();
+    QCoreApplication::processEvents();
+
+    const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
+    if (firstOnly) {
+        mainform.hide();
+        std::printf("%.3f\n", freezeOnce(mainform, state));
+        return 0;
+    }
+
+    const QSize size = platform->screen().sizePixels();
+    const QRect whole(QPoint(0, 0), size);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    host::X11Screen shm(c, *root, host::X11Screen::Method::SharedMemory);
+    host::X11Screen plain(c, *root, host::X11Screen::Method::GetImage);
+    host::QtScreen qt;
+
+    const double shmMs = medianMs([&] { shm.grab(whole); });
+    const double plainMs = medianMs([&] { plain.grab(whole); });
+    const double qtMs = medianMs([&] { qt.grab(whole); });
+    const double bare = std::min({shmMs, plainMs, qtMs});
+
+    mainform.hide();
+    std::vector<double> freezes;
+    for (int i = 0; i < kRuns; ++i) {
+        freezes.push_back(freezeOnce(mainform, state));
+        mainform.hide();
+    }
+    const double freeze = median(freezes);
+
+    // A near-full-screen section, from the release to the clipboard set and the viewer shown.
+    std::vector<double> releases;
+    for (int i = 0; i < kRuns; ++i) {
+        mainform.hide();
+        state.CaptureMode = 1;
+        mainform.Timer4_Timer();
+        Pictureform& frozen = mainform.pictureform();
+        const double tx = state.TppX;
+        const double ty = state.TppY;
+        frozen.MouseDown(Qt::LeftButton, 2 * tx, 2 * ty);
+        frozen.MouseMove(Qt::LeftButton, 2 * tx, 2 * ty);
+        frozen.MouseMove(Qt::LeftButton, (size.width() - 3) * tx, (size.height() - 3) * ty);
+        releases.push_back(timeMs([&] {
+            frozen.MouseUp((size.width() - 3) * tx, (size.height() - 3) * ty);
+            mainform.clipform().repaint();
+        }));
+    }
+    const double release = median(releases);
+
+    std::printf("screen %dx%d, medians of %d runs (ms)\n", size.width(), size.height(), kRuns);
+    std::printf("  bare grab: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n", shmMs, plainMs,
+                qtMs);
+    std::printf("  freeze (Timer4 tick to frozen image shown): %.2f = %.2fx the fastest bare grab\n",
+                freeze, freeze / bare);
+    std::printf("  release of a %dx%d section to clipboard and viewer: %.2f\n", size.width() - 7,
+                size.height() - 7, release);
+    return 0;
+}

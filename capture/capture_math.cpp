@@ -1,0 +1,68 @@
+#include "capture/capture_math.h"
+
+#include "host/numbers.h"
+
+namespace capture {
+
+double delaySeconds(const QString& delayText) {
+    return host::leadingNumber(delayText);
+}
+
+std::int32_t triggerIntervalMs(const QString& delayText) {
+    return host::toInt32(300 + 1000 * delaySeconds(delayText));
+}
+
+QPoint freezeSourcePoint(double leftTwips, double topTwips, std::int16_t tppX, std::int16_t tppY,
+                         std::int16_t calibX, std::int16_t calibY) {
+    const float x = -(static_cast<float>(leftTwips) / tppX + calibX);
+    const float y = -(static_cast<float>(topTwips) / tppY + calibY);
+    return {host::toInt32(x), host::toInt32(y)};
+}
+
+Readout readout(double x, double y, const AppState& s) {
+    const float dimX = static_cast<float>((x - s.DragX0) / s.TppX) - s.TuneX / s.TppX - 2;
+    const float dimY = static_cast<float>((y - s.DragY0) / s.TppY) - s.TuneY / s.TppY - 2;
+    return {host::toInt16(dimX), host::toInt16(dimY)};
+}
+
+QString readoutText(std::int16_t dimX, std::int16_t dimY) {
+    return QStringLiteral("%1x%2").arg(dimX).arg(dimY);
+}
+
+SelectionRect dragSelection(double x, double y, const AppState& s) {
+    return {host::toInt32(s.DragX0 + s.TuneX), host::toInt32(s.DragY0 + s.TuneY), host::toInt32(x),
+            host::toInt32(y - 1)};
+}
+
+SelectionRect tunedSelection(const AppState& s) {
+    return {host::toInt32(s.DragX0 + s.TuneX), host::toInt32(s.DragY0 + s.TuneY), s.SelRect.right,
+            s.SelRect.bottom};
+}
+
+ReleaseSizes releaseSizes(const SelectionRect& r, std::int16_t tppX, std::int16_t tppY) {
+    const std::int64_t w = std::int64_t(r.right) - r.left + tppX;
+    const std::int64_t h = std::int64_t(r.bottom) - r.top + tppY;
+    return {host::toInt32(static_cast<double>(w)), host::toInt32(static_cast<double>(h))};
+}
+
+std::optional<QRect> releaseCopy(const SelectionRect& r, const ReleaseSizes& sizes,
+                                 std::int16_t tppX, std::int16_t tppY) {
+    if (sizes.selWidth < 4 || sizes.selHeight < 4) {
+        return std::nullopt;
+    }
+    const std::int32_t x = host::toInt32(static_cast<double>(r.left) / tppX + 1);
+    const std::int32_t y = host::toInt32(static_cast<double>(r.top) / tppY + 1);
+    const std::int32_t w = host::toInt32(static_cast<float>(sizes.selWidth) / tppX - 3);
+    const std::int32_t h = host::toInt32(static_cast<float>(sizes.selHeight) / tppY - 3);
+    if (w <= 0 || h <= 0) {
+        return std::nullopt; // nothing inside the outline
+    }
+    return QRect(x, y, w, h);
+}
+
+ViewerPlace viewerPlacement(double screenWidth, int mainLeft, int mainWidth) {
+    const int width = host::toInt32(screenWidth - mainWidth);
+    return {mainLeft + mainWidth, 0, width, width};
+}
+
+} // namespace capture

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/app_state.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The arithmetic of arming, freezing and selecting, free of windows.
+namespace capture {
+
+// The delay chosen in the list, in seconds: the number its text begins with ("none" gives 0).
+double delaySeconds(const QString& delayText);
+// Timer4's interval: 300 ms plus the delay.
+std::int32_t triggerIntervalMs(const QString& delayText);
+
+// Where the freeze reads the screen, relative to the main window's drawing surface:
+// -(window position in pixels + calibration), rounded.
+QPoint freezeSourcePoint(double leftTwips, double topTwips, std::int16_t tppX, std::int16_t tppY,
+                         std::int16_t calibX, std::int16_t calibY);
+
+// The size read-out: the width and height in pixels that a release will copy.
+struct Readout {
+    std::int16_t x;
+    std::int16_t y;
+};
+Readout readout(double x, double y, const AppState& s);
+QString readoutText(std::int16_t dimX, std::int16_t dimY);
+
+// The selection while dragging to the pointer at (x, y), twips.
+SelectionRect dragSelection(double x, double y, const AppState& s);
+// The selection's upper-left corner after a fine-tune, right and bottom kept.
+SelectionRect tunedSelection(const AppState& s);
+
+// What a release copies out of the frozen image: the interior of the rubber band, in pixels.
+// Empty when the selection is too small to copy (below 4 twips, or an interior of zero or
+// negative size).
+struct ReleaseSizes {
+    std::int32_t selWidth; // twips, plus one pixel
+    std::int32_t selHeight;
+};
+ReleaseSizes releaseSizes(const SelectionRect& r, std::int16_t tppX, std::int16_t tppY);
+std::optional<QRect> releaseCopy(const SelectionRect& r, const ReleaseSizes& sizes,
+                                 std::int16_t tppX, std::int16_t tppY);
+
+// The viewer stands square beside the main window, at the screen's top (twips).
+struct ViewerPlace {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+ViewerPlace viewerPlacement(double screenWidth, int mainLeft, int mainWidth);
+
+} // namespace capture

@@ -1,0 +1,56 @@
+#include "capture/clipform.h"
+
+#include "host/form_geometry.h"
+#include "host/numbers.h"
+#include "host/platform.h"
+#include "host/twips.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+Clipform::Clipform(host::Platform& platform)
+    : QWidget(nullptr, Qt::Window)
+    , platform_(platform) {
+    setObjectName(QStringLiteral("Clipform"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Skrimo Clipboard Viewer"));
+    setFont(host::uiFont(8.25, true));
+    form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Resizable);
+    form_->setLeft(2295);
+    form_->setTop(3495);
+    form_->setWidth(11325);
+    form_->setHeight(8565);
+
+    Utility = new QLineEdit(this);
+    Utility->setObjectName(QStringLiteral("Utility"));
+    Utility->setFrame(false);
+    host::placeTwips(Utility, 720, 360, 780, 375, platform_.screen());
+    Load();
+}
+
+void Clipform::Load() {
+    // Beyond the right edge: it holds the focus without covering the picture.
+    Utility->move(host::toInt32(platform_.screen().sizePixels().width()), Utility->y());
+}
+
+void Clipform::Activate() {
+    // A clipboard that cannot be read, or holds no picture, gives the plain background.
+    picture_ = platform_.clipboard().image();
+    update();
+}
+
+void Clipform::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Activate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void Clipform::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Base));
+    if (!picture_.isNull()) {
+        p.drawImage(0, 0, picture_);
+    }
+}

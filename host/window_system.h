@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+namespace host {
+
+// What the window system does with our windows beyond Qt's own reach.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    // Returns once a window just hidden is off the screen, frame included (the window manager
+    // takes its frame away on its own time), or after a short while at most.
+    virtual void waitUntilHidden(QWidget* window) = 0;
+};
+
+// Without a window manager to wait for: lets the pending events run.
+class QtWindowSystem : public WindowSystem {
+public:
+    void waitUntilHidden(QWidget* window) override;
+};
+
+} // namespace host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "host/platform.h"
+
+#include <memory>
+
+namespace host {
+
+// The X11 display: Qt's services, with a fast screen read and a window system that knows when
+// the window manager has taken a frame away.
+class X11Platform : public QtPlatform {
+public:
+    X11Platform();
+    ~X11Platform() override;
+
+    Screen& screen() override;
+    WindowSystem& windowSystem() override;
+
+private:
+    struct Services;
+    std::unique_ptr<Services> services_;
+};
+
+} // namespace host

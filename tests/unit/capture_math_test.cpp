@@ -1,0 +1,92 @@
+#include "capture/capture_math.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CaptureMath, TriggerIntervalFollowsTheDelayList) {
+    const std::pair<const char*, int> cases[] = {
+        {"none", 300},       {"2 seconds", 2300},   {"4 seconds", 4300},  {"6 seconds", 6300},
+        {"8 seconds", 8300}, {"10 seconds", 10300}, {"12 seconds", 12300}};
+    for (const auto& [text, ms] : cases) {
+        EXPECT_EQ(capture::triggerIntervalMs(QString::fromLatin1(text)), ms) << text;
+    }
+    EXPECT_EQ(capture::delaySeconds(QStringLiteral("none")), 0);
+}
+
+TEST(CaptureMath, FreezeSourcePoint) {
+    // Main window beyond a 1024-pixel screen's right edge, default calibration.
+    EXPECT_EQ(capture::freezeSourcePoint(15660, 0, 15, 15, 1, 39), QPoint(-1045, -39));
+    // After a cancelled section capture the top is 2000 twips: -(133.33 + 39) rounds to -172.
+    EXPECT_EQ(capture::freezeSourcePoint(15660, 2000, 15, 15, 1, 39).y(), -172);
+    // Beyond 2184 pixels the point still fits (a 4K screen's right edge).
+    EXPECT_EQ(capture::freezeSourcePoint(57900, 0, 15, 15, 1, 39), QPoint(-3861, -39));
+}
+
+TEST(CaptureMath, WorkedSelection) {
+    AppState s;
+    s.TppX = 15;
+    s.TppY = 15;
+    s.DragX0 = 1500; // first movement at pixel (100, 80)
+    s.DragY0 = 1200;
+    const capture::Readout dim = capture::readout(3000, 2700, s);
+    EXPECT_EQ(capture::readoutText(dim.x, dim.y), QStringLiteral("98x98"));
+    s.SelRect = capture::dragSelection(3000, 2700, s);
+    EXPECT_EQ(s.SelRect.left, 1500);
+    EXPECT_EQ(s.SelRect.top, 1200);
+    EXPECT_EQ(s.SelRect.right, 3000);
+    EXPECT_EQ(s.SelRect.bottom, 2699);
+    const capture::ReleaseSizes sizes = capture::releaseSizes(s.SelRect, 15, 15);
+    EXPECT_EQ(sizes.selWidth, 1515);
+    EXPECT_EQ(sizes.selHeight, 1514);
+    EXPECT_EQ(capture::releaseCopy(s.SelRect, sizes, 15, 15), QRect(101, 81, 98, 98));
+
+    // One left arrow: the corner moves one pixel left, the read-out and the copy grow.
+    s.TuneX = -15;
+    EXPECT_EQ(capture::readout(3000, 2700, s).x, 99);
+    s.SelRect = capture::tunedSelection(s);
+    EXPECT_EQ(capture::releaseCopy(s.SelRect, capture::releaseSizes(s.SelRect, 15, 15), 15, 15),
+              QRect(100, 81, 99, 98));
+    // Left of the origin the read-out goes negative.
+    s.TuneX = 0;
+    const capture::Readout left = capture::readout(1470, 1440, s);
+    EXPECT_EQ(capture::readoutText(left.x, left.y), QStringLiteral("-4x14"));
+}
+
+TEST(CaptureMath, ReleasesWithNothingInsideAreDropped) {
+    // A press and release with no movement: the selection is all zeros.
+    EXPECT_FALSE(capture::releaseCopy({}, capture::releaseSizes({}, 15, 15), 15, 15));
+    // Released left of the origin: below 4 twips.
+    const SelectionRect leftOf{1500, 1200, 1470, 2699};
+    EXPECT_FALSE(capture::releaseCopy(leftOf, capture::releaseSizes(leftOf, 15, 15), 15, 15));
+    // Two pixels wide: the outline only, no interior.
+    const SelectionRect thin{1500, 1200, 1530, 2699};
+    EXPECT_FALSE(capture::releaseCopy(thin, capture::releaseSizes(thin, 15, 15), 15, 15));
+    // Three pixels wide: one column inside.
+    const SelectionRect narrow{1500, 1200, 1545, 2699};
+    EXPECT_EQ(capture::releaseCopy(narrow, capture::releaseSizes(narrow, 15, 15), 15, 15)->width(),
+              1);
+}
+
+TEST(CaptureMath, ViewerPlacement) {
+    struct Case {
+        double screenWidth;
+        int mainLeft;
+        capture::ViewerPlace expected;
+    };
+    const Case cases[] = {
+        {12000, 15, {4695, 0, 7320, 7320}},     // 800 x 600 after a capture
+        {15360, 0, {4680, 0, 10680, 10680}},    // right edge on the screen's edge
+        {15360, 2000, {6680, 0, 10680, 10680}}, // after a cancelled section capture
+        {28800, 15, {4695, 0, 24120, 24120}},   // 1920 wide: reaches below the screen
+    };
+    for (const Case& c : cases) {
+        const capture::ViewerPlace p = capture::viewerPlacement(c.screenWidth, c.mainLeft, 4680);
+        EXPECT_EQ(p.left, c.expected.left);
+        EXPECT_EQ(p.top, c.expected.top);
+        EXPECT_EQ(p.width, c.expected.width);
+        EXPECT_EQ(p.height, c.expected.height);
+    }
+}
+
+} // namespace
