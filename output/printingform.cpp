@@ -228,7 +228,7 @@ void Printingform::printCopies() {
 
     // The copies run one after the other without letting other events in.
     const double copies = host::requireNumber(Copybox->currentText());
-    for (int copy = 1; copy <= copies; ++copy) {
+    for (double copy = 1; copy <= copies; ++copy) {
         printer.printLine(QStringLiteral(" "));
         imageMan_.setPrinterDC(printer.hdc());
         const host::Screen& screen = platform_.screen();
