@@ -1,0 +1,223 @@
+// Capturing as the user does it: F8 and F9 on a screen that shows the coordinate pattern, the
+// results read back from the clipboard with xclip and from screenshots with ImageMagick.
+#include "tests/e2e/support/x_session.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+constexpr Rgb kBlue{0, 0, 255};
+
+class CaptureE2e : public testing::Test {
+protected:
+    explicit CaptureE2e(SessionOptions options = {})
+        : session(options) {}
+
+    void SetUp() override {
+        session.paintPattern();
+        app = &session.startSkrimo();
+        ASSERT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 0; }, 3s));
+        session.activate(app->mainWindow());
+    }
+
+    // The clipboard's image once it has the given size.
+    std::filesystem::path clipboardOfSize(Size size, const std::string& name = "clipboard.png") {
+        std::optional<std::filesystem::path> png;
+        const bool arrived = waitUntil(
+            [&] {
+                png = session.clipboardPng(name);
+                return png && imageSize(*png) == size;
+            },
+            5s);
+        EXPECT_TRUE(arrived) << "no " << size.width << "x" << size.height << " clipboard image";
+        return png.value_or(std::filesystem::path());
+    }
+
+    // The frozen-screen window, once it covers the screen.
+    bool waitForFrozenScreen() {
+        const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
+        return waitUntil(
+            [&] {
+                for (WindowId w : app->windows()) {
+                    if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5s);
+    }
+
+    bool frozenScreenGone() {
+        const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
+        return waitUntil(
+            [&] {
+                for (WindowId w : app->windows()) {
+                    if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            5s);
+    }
+
+    // A drag whose first movement after the press is at `from`. X reports no movement to the
+    // point where the button went down, so the press comes one pixel up and left of it.
+    void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {}) {
+        session.mouseMove(from.x - 1, from.y - 1);
+        session.mouseDown();
+        session.mouseMove(from.x, from.y);
+        session.mouseMove(to.x, to.y);
+        for (const std::string& k : keysBeforeRelease) {
+            session.key(k);
+        }
+        session.mouseUp();
+    }
+
+    XSession session;
+    SkrimoApp* app = nullptr;
+};
+
+TEST_F(CaptureE2e, WholeScreenLandsOnTheClipboardAndInTheViewer) {
+    session.key("F9");
+    const auto clip = clipboardOfSize({1024, 768});
+    EXPECT_EQ(readImage(clip).pixelsMatchingPattern({0, 0}), 1024 * 768);
+
+    // The main window is back at 15, 15 twips, the viewer beside it (4695 twips = 313 px).
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return session.frame(app->mainWindow()) == Rect{1, 1, 312, 184};
+        },
+        3s))
+        << session.frame(app->mainWindow());
+    const auto viewer = session.waitForWindow("Skrimo Clipboard Viewer");
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(waitUntil([&] { return session.frame(*viewer).x == 313; }, 3s))
+        << session.frame(*viewer);
+    EXPECT_EQ(session.frame(*viewer).y, 0);
+    EXPECT_TRUE(session.isAbove(app->mainWindow(), *viewer));
+
+    // Its client area shows the capture's top-left part.
+    const Rect client = *session.windows().geometry(*viewer);
+    const Rect shown = client.intersected({0, 0, 1024, 768})
+                           .intersected({client.x, client.y, 600, 500}); // below other windows
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readImage(session.screenshot(), shown).pixelsMatchingPattern({0, 0}) ==
+                   static_cast<long long>(shown.width) * shown.height;
+        },
+        3s));
+}
+
+TEST_F(CaptureE2e, SectionCopiesTheInteriorOfTheRubberBand) {
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    drag({100, 80}, {200, 180});
+    const auto clip = clipboardOfSize({98, 98});
+    EXPECT_EQ(readImage(clip).pixelsMatchingPattern({101, 81}), 98 * 98);
+    EXPECT_TRUE(frozenScreenGone());
+    EXPECT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 1; }, 3s));
+}
+
+TEST_F(CaptureE2e, LeftArrowMovesTheCornerOnePixel) {
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    drag({100, 80}, {200, 180}, {"Left"});
+    const auto clip = clipboardOfSize({99, 98});
+    EXPECT_EQ(readImage(clip).pixelsMatchingPattern({100, 81}), 99 * 98);
+}
+
+TEST_F(CaptureE2e, EscapeCancelsAndKeepsTheClipboard) {
+    // Another program's picture on the clipboard.
+    const auto before = session.folder() / "before.png";
+    session.run({"convert", "-size", "30x20", "xc:blue", before.string()});
+    session.start(
+        {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", before.string()});
+    clipboardOfSize({30, 20}, "before-check.png");
+
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    session.key("Escape");
+    EXPECT_TRUE(frozenScreenGone());
+    // The main window comes back at 2000, 2000 twips.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Rect f = session.frame(app->mainWindow());
+            return f.x == 133 && f.y == 133;
+        },
+        3s))
+        << session.frame(app->mainWindow());
+    const auto clip = clipboardOfSize({30, 20});
+    EXPECT_EQ(readImage(clip).count(kBlue), 30 * 20);
+    // Nothing of ours covers the screen: away from the main window the pattern shows.
+    const Image below = readImage(session.screenshot(), Rect{0, 400, 1024, 368});
+    EXPECT_EQ(below.pixelsMatchingPattern({0, 400}), 1024 * 368);
+}
+
+TEST_F(CaptureE2e, TheFrozenScreenShowsNoWindowOfOurs) {
+    // After a first capture the viewer stands beside the main window.
+    session.key("F9");
+    clipboardOfSize({1024, 768});
+    ASSERT_TRUE(session.waitForWindow("Skrimo Clipboard Viewer"));
+    session.activate(app->mainWindow());
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    const auto shot = session.screenshot();
+    // Everything but the instructions at the top-left corner is the screen as it was.
+    const Image right = readImage(shot, Rect{300, 0, 724, 768});
+    EXPECT_EQ(right.pixelsMatchingPattern({300, 0}), 724 * 768);
+    const Image below = readImage(shot, Rect{0, 200, 300, 568});
+    EXPECT_EQ(below.pixelsMatchingPattern({0, 200}), 300 * 568);
+    session.key("Escape");
+}
+
+TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {
+    const auto blue = session.folder() / "blue.png";
+    session.run({"convert", "-size", "50x40", "xc:blue", blue.string()});
+    ChildProcess& owner = session.start(
+        {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", blue.string()});
+    clipboardOfSize({50, 40}, "blue-check.png");
+    session.key("alt+v");
+    ASSERT_TRUE(app->waitForMenu());
+    session.key("Return");
+    const auto viewer = session.waitForWindow("Skrimo Clipboard Viewer");
+    ASSERT_TRUE(viewer);
+    const auto blueShown = [&] {
+        const Rect client = *session.windows().geometry(*viewer);
+        return readImage(session.screenshot(), Rect{client.x, client.y, 50, 40}).count(kBlue);
+    };
+    EXPECT_TRUE(waitUntil([&] { return blueShown() == 50 * 40; }, 3s));
+
+    // A clipboard with text only: the viewer shows its plain background and keeps working.
+    owner.stop();
+    session.run({"sh", "-c", "printf hello | xclip -selection clipboard -l 1 -quiet &"});
+    session.activate(app->mainWindow());
+    session.activate(*viewer);
+    EXPECT_TRUE(waitUntil([&] { return blueShown() == 0; }, 3s));
+    EXPECT_TRUE(app->running());
+}
+
+class WideScreenCapture : public CaptureE2e {
+protected:
+    WideScreenCapture()
+        : CaptureE2e({.width = 3840, .height = 2160}) {}
+};
+
+TEST_F(WideScreenCapture, WholeScreenAndAFarSection) {
+    session.key("F9");
+    const auto whole = clipboardOfSize({3840, 2160}, "whole.png");
+    EXPECT_EQ(readImage(whole).pixelsMatchingPattern({0, 0}), 3840LL * 2160);
+
+    session.activate(app->mainWindow());
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    drag({3000, 1800}, {3400, 2000});
+    const auto section = clipboardOfSize({398, 198}, "section.png");
+    EXPECT_EQ(readImage(section).pixelsMatchingPattern({3001, 1801}), 398 * 198);
+}
+
+} // namespace
+} // namespace e2e

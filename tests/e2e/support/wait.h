@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace e2e {
+
+using Ms = std::chrono::milliseconds;
+using namespace std::chrono_literals;
+
+// Polls until done() holds; false when the timeout passes first.
+inline bool waitUntil(const std::function<bool()>& done, Ms timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return done();
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+} // namespace e2e

@@ -1,0 +1,350 @@
+#include "tests/e2e/support/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFirstDisplay = 100; // above the numbers people pick by hand
+constexpr int kDisplaySpread = 800;
+constexpr int kDisplayAttempts = 40;
+
+void requireProgram(const std::string& name) {
+    if (findProgram(name).empty()) {
+        throw std::runtime_error(name + " is not installed; ./test installs the test tools "
+                                        "(scripts/install-deps.sh --test)");
+    }
+}
+
+fs::path makeFolder() {
+    std::string pattern = (fs::temp_directory_path() / "skrimo-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a scratch folder in " +
+                                 fs::temp_directory_path().string());
+    }
+    return pattern;
+}
+
+bool displayInUse(int number) {
+    const std::string n = std::to_string(number);
+    return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
+}
+
+} // namespace
+
+fs::path skrimoExecutable() {
+    return SKRIMO_EXECUTABLE;
+}
+
+// --- SkrimoApp ---
+
+SkrimoApp::SkrimoApp(XSession& session, fs::path folder, ChildProcess& process)
+    : session_(session)
+    , folder_(std::move(folder))
+    , process_(process) {}
+
+std::vector<WindowId> SkrimoApp::windows() {
+    return session_.windows().findOfProcess(pid());
+}
+
+std::optional<WindowId> SkrimoApp::waitForMenu(Ms timeout) {
+    XWindows& x = session_.windows();
+    const auto isMenu = [&](WindowId w) {
+        const std::vector<std::string> types = x.types(w);
+        return x.pid(w) == pid() && std::find(types.begin(), types.end(),
+                                              "_NET_WM_WINDOW_TYPE_POPUP_MENU") != types.end();
+    };
+    std::optional<WindowId> menu;
+    waitUntil(
+        [&] {
+            const std::vector<WindowId> found = x.find(isMenu, true);
+            if (!found.empty()) {
+                menu = found.front();
+            }
+            return menu.has_value();
+        },
+        timeout);
+    return menu;
+}
+
+void SkrimoApp::waitForMainWindow(Ms timeout) {
+    XWindows& x = session_.windows();
+    const bool shown = waitUntil(
+        [&] {
+            if (!process_.running()) {
+                return true;
+            }
+            for (WindowId w : x.findMapped("Skrimo v4.1")) {
+                const bool framed =
+                    !session_.hasWindowManager() || !x.property32(w, "_NET_FRAME_EXTENTS").empty();
+                if (x.pid(w) == pid() && framed) {
+                    mainWindow_ = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    if (!process_.running()) {
+        throw std::runtime_error("skrimo ended before showing its main window; it said: " +
+                                 errorOutput());
+    }
+    if (!shown) {
+        throw std::runtime_error("skrimo's main window did not appear; it said: " + errorOutput());
+    }
+}
+
+// --- XSession ---
+
+XSession::XSession(SessionOptions options)
+    : options_(options)
+    , folder_(makeFolder()) {
+    requireProgram("Xvfb");
+    requireProgram("xdotool");
+    if (options_.windowManager) {
+        requireProgram("openbox");
+    }
+    fs::create_directories(folder_ / "runtime");
+    fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    startServer();
+    windows_ = std::make_unique<XWindows>(display_);
+    if (options_.windowManager) {
+        startWindowManager();
+    }
+}
+
+XSession::~XSession() {
+    const bool keep = testing::UnitTest::GetInstance()->current_test_info() != nullptr &&
+                      testing::Test::HasFailure();
+    if (keep && windows_) {
+        try {
+            screenshot("at-failure.png");
+        } catch (const std::exception&) {
+            // Best effort only: the test has failed already.
+        }
+    }
+    apps_.clear();
+    for (auto it = programs_.rbegin(); it != programs_.rend(); ++it) {
+        (*it)->stop();
+    }
+    programs_.clear();
+    windows_.reset();
+    server_.reset();
+    if (keep) {
+        std::cerr << "e2e: kept " << folder_.string() << " (logs, at-failure.png)\n";
+    } else {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+void XSession::startServer() {
+    const std::string screen =
+        std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+    // Tests run in parallel: start at a number of our own and move on when one is taken.
+    const int first = kFirstDisplay + static_cast<int>(::getpid() % kDisplaySpread);
+    for (int attempt = 0; attempt < kDisplayAttempts; ++attempt) {
+        const int number = kFirstDisplay + (first - kFirstDisplay + attempt) % kDisplaySpread;
+        if (displayInUse(number)) {
+            continue;
+        }
+        const fs::path log = folder_ / ("Xvfb-" + std::to_string(number));
+        // -displayfd 1 prints the number on stdout once the server accepts connections.
+        auto server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-displayfd", "1",
+                                     "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            EnvChanges{}, log);
+        waitUntil([&] { return !server->standardOutput().empty() || !server->running(); }, 10s);
+        if (server->running() && !server->standardOutput().empty()) {
+            display_ = ":" + std::to_string(number);
+            server_ = std::move(server);
+            return;
+        }
+        // Another server took the number between our look and its start.
+    }
+    throw std::runtime_error("could not start Xvfb on any display number; see the logs in " +
+                             folder_.string());
+}
+
+void XSession::startWindowManager() {
+    ChildProcess& wm =
+        start({"openbox", "--sm-disable"}, {{"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                                            {"XDG_CACHE_HOME", (folder_ / "cache").string()}});
+    // Ready once it frames a window of ours: the check property alone comes too early.
+    if (!waitUntil([&] { return windows_->windowManagerRunning() || !wm.running(); }, 10s) ||
+        !wm.running() || !windows_->windowManagerFrames(10s)) {
+        throw std::runtime_error("openbox did not start: " + wm.standardError());
+    }
+}
+
+EnvChanges XSession::environment() const {
+    return {{"DISPLAY", display_},
+            {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
+            {"QT_QPA_PLATFORM", std::nullopt},
+            {"XAUTHORITY", std::nullopt}};
+}
+
+ChildProcess& XSession::start(const std::vector<std::string>& argv, const EnvChanges& extra) {
+    EnvChanges env = environment();
+    for (const auto& [name, value] : extra) {
+        env[name] = value;
+    }
+    const std::string name = fs::path(argv.empty() ? "program" : argv.front()).filename().string();
+    const fs::path log = folder_ / (name + "-" + std::to_string(programs_.size()));
+    programs_.push_back(std::make_unique<ChildProcess>(argv, env, log));
+    return *programs_.back();
+}
+
+CommandResult XSession::run(const std::vector<std::string>& argv, Ms timeout) {
+    return runCommand(argv, environment(), timeout);
+}
+
+SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
+    // A copy of its own: the settings file and the files that skrimo writes beside the
+    // executable belong to this run alone.
+    const fs::path folder = folder_ / ("skrimo-" + std::to_string(apps_.size()));
+    fs::create_directories(folder);
+    const fs::path source = skrimoExecutable();
+    fs::copy_file(source, folder / "skrimo");
+    const fs::path help = source.parent_path() / "skrimo.html";
+    if (fs::exists(help)) {
+        fs::copy_file(help, folder / "skrimo.html");
+    }
+    if (options.settings) {
+        std::ofstream(folder / "skrimo.ini") << *options.settings;
+    }
+    ChildProcess& process = start({(folder / "skrimo").string()});
+    apps_.push_back(std::make_unique<SkrimoApp>(*this, folder, process));
+    apps_.back()->waitForMainWindow();
+    return *apps_.back();
+}
+
+void XSession::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const CommandResult result = run(argv);
+    if (result.exitCode != 0) {
+        std::string command;
+        for (const std::string& a : args) {
+            command += " " + a;
+        }
+        throw std::runtime_error("xdotool" + command + " failed: " + result.err);
+    }
+}
+
+void XSession::key(const std::string& keys) {
+    xdotool({"key", keys});
+}
+
+void XSession::type(const std::string& text) {
+    xdotool({"type", "--", text});
+}
+
+void XSession::mouseMove(int x, int y) {
+    xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void XSession::mouseDown(int button) {
+    xdotool({"mousedown", std::to_string(button)});
+}
+
+void XSession::mouseUp(int button) {
+    xdotool({"mouseup", std::to_string(button)});
+}
+
+void XSession::click(int button) {
+    xdotool({"click", std::to_string(button)});
+}
+
+void XSession::activate(WindowId window) {
+    xdotool({options_.windowManager ? "windowactivate" : "windowfocus", "--sync",
+             std::to_string(window)});
+}
+
+std::optional<WindowId> XSession::waitForWindow(const std::string& title, Ms timeout) {
+    std::optional<WindowId> found;
+    waitUntil(
+        [&] {
+            const std::vector<WindowId> list = windows_->findMapped(title);
+            if (!list.empty()) {
+                found = list.front();
+            }
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
+bool XSession::waitForNoWindow(const std::string& title, Ms timeout) {
+    return waitUntil([&] { return windows_->findMapped(title).empty(); }, timeout);
+}
+
+Rect XSession::frame(WindowId window) {
+    const std::optional<Rect> outer = windows_->geometry(windows_->topLevel(window));
+    if (!outer) {
+        throw std::runtime_error("window " + std::to_string(window) + " does not exist");
+    }
+    return *outer;
+}
+
+bool XSession::isAbove(WindowId upper, WindowId lower) {
+    const std::vector<WindowId> order = windows_->stacking();
+    const auto position = [&](WindowId w) {
+        return std::find(order.begin(), order.end(), windows_->topLevel(w)) - order.begin();
+    };
+    return position(upper) > position(lower);
+}
+
+void XSession::paintPattern() {
+    const CommandResult result = run({PAINT_ROOT_PATTERN});
+    if (result.exitCode != 0) {
+        throw std::runtime_error("painting the root window failed: " + result.err);
+    }
+}
+
+fs::path XSession::screenshot(const std::string& name) {
+    requireProgram("import");
+    const fs::path file = folder_ / name;
+    const CommandResult result = run({"import", "-window", "root", file.string()}, 60s);
+    if (result.exitCode != 0) {
+        throw std::runtime_error("import -window root failed: " + result.err);
+    }
+    return file;
+}
+
+std::optional<fs::path> XSession::clipboardPng(const std::string& name) {
+    requireProgram("xclip");
+    const CommandResult result = run({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
+    if (result.exitCode != 0 || result.out.empty()) {
+        return std::nullopt;
+    }
+    const fs::path file = folder_ / name;
+    std::ofstream(file, std::ios::binary) << result.out;
+    return file;
+}
+
+std::vector<std::string> XSession::clipboardTargets() {
+    requireProgram("xclip");
+    const CommandResult result = run({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"});
+    std::vector<std::string> targets;
+    std::istringstream lines(result.exitCode == 0 ? result.out : std::string());
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            targets.push_back(line);
+        }
+    }
+    return targets;
+}
+
+} // namespace e2e

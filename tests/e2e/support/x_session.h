@@ -1,0 +1,152 @@
+#pragma once
+
+// End-to-end test harness: a private X server (Xvfb) with an optional window manager
+// (openbox), the real skrimo executable running on it, input through xdotool, and results read
+// back from the X server, the clipboard (xclip) and screenshots (ImageMagick).
+//
+//     e2e::XSession session({.width = 1024, .height = 768, .windowManager = true});
+//     e2e::SkrimoApp& app = session.startSkrimo({.settings = "[Calibration]\nCalibx=0\n"});
+//     session.activate(app.mainWindow());
+//     session.key("F12");
+//     auto box = session.waitForWindow("Skrimo  Win95");
+//     EXPECT_EQ(session.frame(app.mainWindow()).x, -336);
+//
+// Every program the session starts is stopped by its PID when the session ends, also when the
+// test fails; a failed test keeps the session's folder (logs and a last screenshot).
+// Harness failures (a missing tool, a server that does not start) throw std::runtime_error.
+
+#include "tests/e2e/support/child_process.h"
+#include "tests/e2e/support/geometry.h"
+#include "tests/e2e/support/images.h"
+#include "tests/e2e/support/root_pattern.h"
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_windows.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The skrimo executable that this build made.
+std::filesystem::path skrimoExecutable();
+
+struct SessionOptions {
+    int width = 1024;
+    int height = 768;
+    bool windowManager = true;
+};
+
+struct SkrimoOptions {
+    // Written to skrimo.ini beside the executable; no settings file when empty.
+    std::optional<std::string> settings;
+};
+
+class XSession;
+
+// One running copy of skrimo, started by XSession::startSkrimo.
+class SkrimoApp {
+public:
+    SkrimoApp(XSession& session, std::filesystem::path folder, ChildProcess& process);
+
+    long long pid() const { return process_.pid(); }
+    // The folder that holds this copy of the executable (and its settings and help files).
+    const std::filesystem::path& folder() const { return folder_; }
+    // The main window ("Skrimo v4.1"), as the client's own window.
+    WindowId mainWindow() const { return mainWindow_; }
+
+    bool running() { return process_.running(); }
+    std::optional<int> waitForExit(Ms timeout) { return process_.waitForExit(timeout); }
+    void stop() { process_.stop(); }
+    std::string errorOutput() const { return process_.standardError(); }
+
+    // Every window of the process that still exists on the server, mapped or not.
+    std::vector<WindowId> windows();
+
+    // The drop-down menu that the program shows, once it is mapped.
+    std::optional<WindowId> waitForMenu(Ms timeout = 3s);
+
+    // Waits for the main window to be mapped (and framed, under a window manager).
+    void waitForMainWindow(Ms timeout = 10s);
+
+private:
+    XSession& session_;
+    std::filesystem::path folder_;
+    ChildProcess& process_;
+    WindowId mainWindow_ = 0;
+};
+
+class XSession {
+public:
+    explicit XSession(SessionOptions options = {});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    long long serverPid() const { return server_->pid(); }
+    Size screenSize() const { return {options_.width, options_.height}; }
+    bool hasWindowManager() const { return options_.windowManager; }
+    // Scratch folder of this session: logs, screenshots, copies of skrimo.
+    const std::filesystem::path& folder() const { return folder_; }
+    XWindows& windows() { return *windows_; }
+
+    // --- Programs on this display ---
+    // The environment every program started here gets.
+    EnvChanges environment() const;
+    // A program that runs beside the test until the session ends (or it is stopped).
+    ChildProcess& start(const std::vector<std::string>& argv, const EnvChanges& extra = {});
+    // A program run to its end.
+    CommandResult run(const std::vector<std::string>& argv, Ms timeout = 10s);
+    // A copy of skrimo in a folder of its own, started and shown. Its main window may still be
+    // taking its final size and place: poll for the geometry a test expects.
+    SkrimoApp& startSkrimo(const SkrimoOptions& options = {});
+
+    // --- Keyboard and mouse (xdotool, through XTEST: keys go to the focused window) ---
+    void key(const std::string& keys); // xdotool names: "F12", "alt+f", "Return", "alt+F4"
+    void type(const std::string& text);
+    void mouseMove(int x, int y);
+    void mouseDown(int button = 1);
+    void mouseUp(int button = 1);
+    void click(int button = 1);
+    // Makes the window active (gives it the focus when there is no window manager).
+    void activate(WindowId window);
+
+    // --- Windows ---
+    std::optional<WindowId> waitForWindow(const std::string& title, Ms timeout = 5s);
+    bool waitForNoWindow(const std::string& title, Ms timeout = 5s);
+    // The outer frame, including the window manager's decoration, in root coordinates.
+    Rect frame(WindowId window);
+    // Whether upper's top-level window stands above lower's.
+    bool isAbove(WindowId upper, WindowId lower);
+    std::optional<WindowId> activeWindow() { return windows_->activeWindow(); }
+    void requestClose(WindowId window) { windows_->requestClose(window); }
+
+    // --- Screen and clipboard ---
+    // Paints the coordinate pattern (root_pattern.h) on the root window.
+    void paintPattern();
+    // The whole screen as a PNG file in the session's folder (`import -window root`).
+    std::filesystem::path screenshot(const std::string& name = "screen.png");
+    // The clipboard's image as PNG (`xclip ... -t image/png -o`); nothing when it holds none.
+    std::optional<std::filesystem::path> clipboardPng(const std::string& name = "clipboard.png");
+    // The clipboard's offered formats (TARGETS).
+    std::vector<std::string> clipboardTargets();
+
+private:
+    void startServer();
+    void startWindowManager();
+    void xdotool(const std::vector<std::string>& args);
+
+    SessionOptions options_;
+    std::filesystem::path folder_;
+    std::string display_;
+    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<XWindows> windows_;
+    std::vector<std::unique_ptr<ChildProcess>> programs_;
+    std::vector<std::unique_ptr<SkrimoApp>> apps_;
+};
+
+} // namespace e2e
