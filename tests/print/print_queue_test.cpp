@@ -4,14 +4,12 @@
 #include "host/cups_printer.h"
 #include "host/imaging/image_man.h"
 #include "output/printingform.h"
+#include "tests/print/support/print_queue.h"
 #include "tests/support/null_platform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,115 +20,16 @@
 
 namespace {
 
-// The queue's page as cups_queue.sh sets it up: A4, the printable area's corner 18 points from
-// the left and 36 from the top, 504 x 770 points.
-constexpr double kMarginLeftPt = 18;
-constexpr double kMarginTopPt = 36;
-constexpr double kPrintableWidthPt = 504;
-constexpr double kPrintableHeightPt = 770;
-const char* const kQueue = "skrimo-pdf";
+using namespace print_queue;
 
-// A 80 x 40 pixel picture: at 15 screen twips per pixel, 60 x 30 points on paper at 100 %.
+// A 80 x 40 pixel picture: at 15 screen twips per pixel, 1200 x 600 twips at 100 %.
 constexpr int kImageWidth = 80;
 constexpr int kImageHeight = 40;
-constexpr double kPointsPerPixel = 15.0 / 20;
 
-// The folder of the test scheduler (cups_queue.sh), which ctest names.
-QString queueFolder() {
-    return qEnvironmentVariable("SKRIMO_TEST_QUEUE_DIR");
-}
-
-QString pdfFolder() {
-    return queueFolder() + QStringLiteral("/out");
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// Every job the queue has taken, finished or not.
-int jobsTaken() {
-    const QString out =
-        run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
-                                       QStringLiteral("-o"), QString::fromLatin1(kQueue)});
-    return static_cast<int>(out.split(u'\n', Qt::SkipEmptyParts).size());
-}
-
-// Waits (up to a minute) until the queue has no unfinished job left.
-void waitForIdleQueue() {
-    const QDeadlineTimer deadline(60000);
-    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QString::fromLatin1(kQueue)})
-                .trimmed()
-                .isEmpty() &&
-           !deadline.hasExpired()) {
-        QTest::qWait(100);
-    }
-}
-
-QStringList pdfs() {
-    return QDir(pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-}
-
-// Waits (up to a minute) until the driver has written this many PDFs.
-QStringList waitForPdfs(int count) {
-    const QDeadlineTimer deadline(60000);
-    while (pdfs().size() < count && !deadline.hasExpired()) {
-        QTest::qWait(100);
-    }
-    // The driver writes the file, then leaves it: give the last one time to be complete.
-    QTest::qWait(300);
-    return pdfs();
-}
-
-struct RenderedPage {
-    int pages = 0;
-    QRect dark; // the bounding box of the dark pixels, in points from the paper's corner
-};
-
-RenderedPage render(const QString& pdf) {
-    RenderedPage result;
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    for (const QString& line : info.split(u'\n')) {
-        if (line.startsWith(QStringLiteral("Pages:"))) {
-            result.pages = line.mid(6).trimmed().toInt();
-        }
-    }
-    QTemporaryDir out;
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
-         QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))});
-    const QImage page(out.filePath(QStringLiteral("page.ppm")));
-    EXPECT_FALSE(page.isNull()) << "pdftoppm gave no page for " << pdf.toStdString();
-    for (int y = 0; y < page.height(); ++y) {
-        for (int x = 0; x < page.width(); ++x) {
-            if (qGray(page.pixel(x, y)) < 128) {
-                result.dark |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return result;
-}
-
-// The image's expected box on paper, in points, from its print rectangle in twips of the
-// printable area.
+// The image's expected box on paper from its print rectangle's corner, in twips.
 QRectF expectedBox(double leftTwips, double topTwips, double scalePercent) {
-    return {kMarginLeftPt + leftTwips / 20, kMarginTopPt + topTwips / 20,
-            kImageWidth * kPointsPerPixel * scalePercent / 100,
-            kImageHeight * kPointsPerPixel * scalePercent / 100};
-}
-
-void expectBoxNear(const QRect& dark, const QRectF& expected) {
-    // Within one pixel of the rendering: the edges of a partly covered pixel may go either way.
-    EXPECT_NEAR(dark.left(), expected.left(), 1.0);
-    EXPECT_NEAR(dark.top(), expected.top(), 1.0);
-    EXPECT_NEAR(dark.right() + 1, expected.right(), 1.0);
-    EXPECT_NEAR(dark.bottom() + 1, expected.bottom(), 1.0);
+    return onPaper(leftTwips, topTwips, kImageWidth * 15.0 * scalePercent / 100,
+                   kImageHeight * 15.0 * scalePercent / 100);
 }
 
 // Cases go by their names, in test names and in messages.
@@ -154,13 +53,11 @@ public:
 class PrintQueueTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(queueFolder().isEmpty()) << "run through ctest: the queue is its fixture";
+        ASSERT_FALSE(folder().isEmpty()) << "run through ctest: the queue is its fixture";
         // The printer service and the CUPS commands talk to the test scheduler only.
-        qputenv("CUPS_SERVER", (queueFolder() + QStringLiteral("/cups.sock")).toLocal8Bit());
+        useTestScheduler();
         waitForIdleQueue(); // what an earlier test printed has reached its file
-        for (const QString& f : pdfs()) {
-            QFile::remove(QDir(pdfFolder()).filePath(f));
-        }
+        removePdfs();
         QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
         picture.fill(QColor(0, 0, 128));
         ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("picture.png"))));
@@ -194,9 +91,9 @@ protected:
         EXPECT_EQ(jobsTaken() - jobsBefore, 1);
         const QStringList files = waitForPdfs(1);
         ASSERT_EQ(files.size(), 1);
-        const RenderedPage page = render(QDir(pdfFolder()).filePath(files.first()));
+        const Page page = render(files.first());
         EXPECT_EQ(page.pages, 1);
-        expectBoxNear(page.dark, box);
+        expectNear(page.marked, box);
     }
 
     void expectNothingPrinted() {
@@ -266,9 +163,9 @@ TEST_F(PrintQueueTest, EachCopyIsItsOwnJob) {
     const QStringList files = waitForPdfs(3);
     ASSERT_EQ(files.size(), 3);
     for (const QString& f : files) {
-        const RenderedPage page = render(QDir(pdfFolder()).filePath(f));
+        const Page page = render(f);
         EXPECT_EQ(page.pages, 1) << f.toStdString();
-        EXPECT_FALSE(page.dark.isEmpty()) << f.toStdString();
+        EXPECT_FALSE(page.marked.isEmpty()) << f.toStdString();
     }
 }
 
@@ -330,9 +227,9 @@ class PrintQueueOutOfService : public PrintQueueTest,
 TEST_P(PrintQueueOutOfService, CannotPrint) {
     struct Restart {
         const char* command;
-        ~Restart() { run(QString::fromLatin1(command), {QString::fromLatin1(kQueue)}); }
+        ~Restart() { run(QString::fromLatin1(command), {kQueue}); }
     } restart{GetParam().restart};
-    run(QString::fromLatin1(GetParam().stop), {QString::fromLatin1(kQueue)});
+    run(QString::fromLatin1(GetParam().stop), {kQueue});
     pressOK();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")))
