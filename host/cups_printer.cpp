@@ -24,6 +24,7 @@ constexpr int kErrorCannotOpenDocument = 30303;
 constexpr int kPdfResolution = 1200; // dots per inch of the drawing context
 constexpr double kTwipsPerPoint = 20;
 constexpr const char* kPrinterStateStopped = "5"; // IPP printer-state "stopped"
+const QString kDocumentTitle = QStringLiteral("Skrimo");
 
 Error lastCupsError() {
     return Error(static_cast<int>(cupsLastError()), QString::fromUtf8(cupsLastErrorString()));
@@ -73,8 +74,7 @@ QPrinter& CupsPrinter::printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
-    if (!printer_->isValid() ||
-        (printer_->outputFormat() == QPrinter::NativeFormat && printer_->printerName().isEmpty())) {
+    if (!printer_->isValid() || printer_->printerName().isEmpty()) {
         throw Error(kErrorNoPrinter, QStringLiteral("No printer is installed"));
     }
     return *printer_;
@@ -86,25 +86,21 @@ QSizeF CupsPrinter::printableSize() {
 
 void CupsPrinter::beginDocument() {
     QPrinter& chosen = printer();
-    const bool toFile = chosen.outputFormat() == QPrinter::PdfFormat;
-    if (!toFile) {
-        checkQueueReady(splitQueueName(chosen.printerName()));
-    }
+    checkQueueReady(splitQueueName(chosen.printerName()));
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                   QStringLiteral("/skrimo-print-XXXXXX.pdf"));
-    if (!toFile && !spool->open()) {
+    if (!spool->open()) {
         throw Error(kErrorCannotOpenDocument, spool->errorString());
     }
-    auto writer =
-        std::make_unique<QPdfWriter>(toFile ? chosen.outputFileName() : spool->fileName());
+    auto writer = std::make_unique<QPdfWriter>(spool->fileName());
     writer->setResolution(kPdfResolution);
     writer->setPageLayout(chosen.pageLayout());
-    writer->setTitle(chosen.docName());
-    writer->setCreator(QStringLiteral("Skrimo"));
+    writer->setTitle(kDocumentTitle);
+    writer->setCreator(kDocumentTitle);
     if (!painter_.begin(writer.get())) {
         throw Error(kErrorCannotOpenDocument, QStringLiteral("The printer cannot open a document"));
     }
-    spoolFile_ = toFile ? nullptr : std::move(spool);
+    spoolFile_ = std::move(spool);
     writer_ = std::move(writer);
     lineY_ = 0;
 }
@@ -135,9 +131,6 @@ void CupsPrinter::EndDoc() {
     }
     closeDocument();
     const std::unique_ptr<QTemporaryFile> spool = std::move(spoolFile_);
-    if (!spool) {
-        return; // printed to a file of the user's choosing
-    }
     const QueueName queue = splitQueueName(printer_->printerName());
     const QByteArray media = printer_->pageLayout().pageSize().key().toUtf8();
     std::array<cups_option_t, 2> options{{
@@ -145,8 +138,7 @@ void CupsPrinter::EndDoc() {
         // The document already has the page's size: place it as it is.
         {const_cast<char*>("print-scaling"), const_cast<char*>("none")},
     }};
-    const QByteArray title =
-        printer_->docName().isEmpty() ? QByteArrayLiteral("Skrimo") : printer_->docName().toUtf8();
+    const QByteArray title = kDocumentTitle.toUtf8();
     const int job =
         cupsPrintFile(queue.name.constData(), spool->fileName().toLocal8Bit().constData(),
                       title.constData(), static_cast<int>(options.size()), options.data());
@@ -156,12 +148,8 @@ void CupsPrinter::EndDoc() {
 }
 
 void CupsPrinter::KillDoc() {
-    const bool toFile = painter_.isActive() && !spoolFile_ && printer_ != nullptr;
     closeDocument();
-    spoolFile_.reset();
-    if (toFile) {
-        QFile::remove(printer_->outputFileName());
-    }
+    spoolFile_.reset(); // the temporary file goes with it
 }
 
 void CupsPrinter::setup(QWidget* parent) {
@@ -169,8 +157,15 @@ void CupsPrinter::setup(QWidget* parent) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     QPrintDialog dialog(printer_.get(), parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
-    dialog.exec();
+    // The printer and its page only: what to print is decided in the Print window.
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() == QDialog::Accepted) {
+        // Margins kept from the printer chosen before would narrow the new one's printable
+        // area: take the whole area this printer can print on.
+        QPageLayout layout = printer_->pageLayout();
+        layout.setMargins(layout.minimumMargins());
+        printer_->setPageLayout(layout);
+    }
 }
 
 } // namespace host

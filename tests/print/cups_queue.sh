@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# A private CUPS scheduler with one cups-pdf queue, "skrimo-pdf", as its default printer.
+# A private CUPS scheduler with two cups-pdf queues; "skrimo-pdf" is the default printer.
 #
-#   cups_queue.sh start DIR   starts cupsd on the socket DIR/cups.sock; PDFs land in DIR/out
+#   cups_queue.sh start DIR   starts cupsd on the socket DIR/cups.sock; the PDFs of a queue
+#                             land in DIR/out/QUEUE
 #   cups_queue.sh stop DIR    stops that cupsd (by its PID) and removes what start made
 #
-# Clients reach it with CUPS_SERVER=DIR/cups.sock. The queue's page is A4 with a printable
-# area of 7 x 10.6944 inches (504 x 770 points) whose corner lies 18 points from the left and
-# 36 points from the top of the paper, so that positions on the printed page show whether
-# they are measured from the printable area. cupsd needs root.
+# Clients reach it with CUPS_SERVER=DIR/cups.sock. The default queue's page is A4 with a
+# printable area of 7 x 10.6944 inches (504 x 770 points) whose corner lies 18 points from the
+# left and 36 points from the top of the paper, so that positions on the printed page show
+# whether they are measured from the printable area. The second queue, "skrimo-pdf-letter",
+# prints on US Letter without margins. cupsd needs root.
 set -euo pipefail
 
 action=$1
 dir=$(realpath -m "$2")
-# cups-pdf reads its settings for a queue "cups-pdf:/NAME" from /etc/cups/cups-pdf-NAME.conf.
 name="skrimo-test-$(printf '%s' "$dir" | md5sum | cut -c1-12)"
-pdf_conf="/etc/cups/cups-pdf-$name.conf"
 
 stop() {
     if [ -f "$dir/cupsd.pid" ]; then
@@ -26,7 +26,7 @@ stop() {
             done
         fi
     fi
-    rm -f "$pdf_conf"
+    rm -f "/etc/cups/cups-pdf-$name.conf" "/etc/cups/cups-pdf-$name-letter.conf"
     rm -rf "$dir"
 }
 
@@ -36,9 +36,9 @@ start() {
         exit 1
     fi
     stop
-    mkdir -p "$dir"/{etc/ppd,spool,cache,state,log,tmp,out}
-    chmod 755 "$dir"
-    chmod 1777 "$dir/tmp" "$dir/out"
+    mkdir -p "$dir"/{etc/ppd,spool,cache,state,log,tmp,out/skrimo-pdf,out/skrimo-pdf-letter}
+    chmod 755 "$dir" "$dir/out"
+    chmod 1777 "$dir/tmp" "$dir"/out/*
 
     cat >"$dir/etc/cupsd.conf" <<CONF
 Listen $dir/cups.sock
@@ -68,11 +68,11 @@ PageLog $dir/log/page_log
 SystemGroup root
 Sandboxing Relaxed
 CONF
-    cat >"$pdf_conf" <<CONF
-Out $dir/out
-AnonDirName $dir/out
-Label 2
-CONF
+    # The driver's settings for the queue "cups-pdf:/NAME" are /etc/cups/cups-pdf-NAME.conf.
+    for queue in skrimo-pdf skrimo-pdf-letter; do
+        conf="/etc/cups/cups-pdf-$name${queue#skrimo-pdf}.conf"
+        printf 'Out %s\nAnonDirName %s\nLabel 2\n' "$dir/out/$queue" "$dir/out/$queue" >"$conf"
+    done
     # The driver's A4 page with margins: left 18, bottom 36, right 595 - 522, top 842 - 806.
     sed -e 's|^\*ImageableArea A4/\(.*\): ".*"|*ImageableArea A4/\1: "18 36 522 806"|' \
         /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$dir/queue.ppd"
@@ -88,6 +88,8 @@ CONF
         sleep 0.1
     done
     lpadmin -p skrimo-pdf -E -v "cups-pdf:/$name" -P "$dir/queue.ppd" -o PageSize=A4 2>/dev/null
+    lpadmin -p skrimo-pdf-letter -E -v "cups-pdf:/$name-letter" \
+        -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>/dev/null
     lpadmin -d skrimo-pdf
     lpstat -d | grep -q skrimo-pdf
 }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(folder().isEmpty()) << "run through ctest: the queue is its fixture";
         useTestScheduler(); // skrimo gets this process's environment
-        waitForIdleQueue();
+        waitForIdleQueues();
         removePdfs();
 
         session.paintPattern();
@@ -85,7 +85,7 @@ protected:
         session.key("Return");
         EXPECT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
         EXPECT_TRUE(session.windows().mapped(printWindow));
-        waitForIdleQueue();
+        waitForIdleQueues();
         EXPECT_EQ(jobsTaken(), jobsBefore);
         EXPECT_TRUE(pdfs().isEmpty());
     }

@@ -7,12 +7,15 @@
 #include "tests/print/support/print_queue.h"
 #include "tests/support/null_platform.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,35 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Answers the printer dialog once it is up: chooses the queue and accepts, or cancels when the
+// queue is "".
+void answerPrinterDialog(const QString& queue) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, queue] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (queue.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        const int index = printers == nullptr ? -1 : printers->findText(queue);
+        if (index < 0) {
+            ADD_FAILURE() << "the printer dialog does not offer " << queue.toStdString();
+            dialog->reject();
+            return;
+        }
+        printers->setCurrentIndex(index);
+        dialog->accept();
+    });
+    poll->start();
+}
+
 class QueuePlatform : public testing_support::NullPlatform {
 public:
     host::Printer& printer() override { return cupsPrinter; }
@@ -56,7 +88,7 @@ protected:
         ASSERT_FALSE(folder().isEmpty()) << "run through ctest: the queue is its fixture";
         // The printer service and the CUPS commands talk to the test scheduler only.
         useTestScheduler();
-        waitForIdleQueue(); // what an earlier test printed has reached its file
+        waitForIdleQueues(); // what an earlier test printed has reached its file
         removePdfs();
         QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
         picture.fill(QColor(0, 0, 128));
@@ -251,6 +283,33 @@ TEST_F(PrintQueueTest, NoImageCannotPrint) {
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")));
     expectNothingPrinted();
+}
+
+TEST_F(PrintQueueTest, ThePrinterChosenInPrinterSetupPrintsLaterCopies) {
+    const int letterJobsBefore = jobsTaken(kLetterQueue);
+    answerPrinterDialog(kLetterQueue);
+    QTest::mouseClick(form->bSetupPrn, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(jobsTaken(kLetterQueue) - letterJobsBefore, 1);
+    EXPECT_EQ(jobsTaken(), jobsBefore);
+    const QStringList files = waitForPdfs(1, kLetterQueue);
+    ASSERT_EQ(files.size(), 1);
+    const Page page = render(files.first(), kLetterQueue);
+    // Centred on a Letter page without margins: 612 x 792 points; the image 60 x 30.
+    expectNear(page.marked, QRectF(306 - 30, 396 - 15, 60, 30));
+}
+
+TEST_F(PrintQueueTest, CancellingPrinterSetupKeepsThePrinter) {
+    const int letterJobsBefore = jobsTaken(kLetterQueue);
+    answerPrinterDialog(QString());
+    QTest::mouseClick(form->bSetupPrn, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    pressOK();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(jobsTaken() - jobsBefore, 1);
+    EXPECT_EQ(jobsTaken(kLetterQueue), letterJobsBefore);
 }
 
 } // namespace

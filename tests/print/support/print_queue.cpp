@@ -19,8 +19,8 @@ void pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-QString pdfFolder() {
-    return folder() + QStringLiteral("/out");
+QString pdfFolder(const QString& queue) {
+    return folder() + QStringLiteral("/out/") + queue;
 }
 } // namespace
 
@@ -43,42 +43,44 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
-int jobsTaken() {
+int jobsTaken(const QString& queue) {
     const QString out = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
-                                                       QStringLiteral("-o"), kQueue});
+                                                       QStringLiteral("-o"), queue});
     return static_cast<int>(out.split(u'\n', Qt::SkipEmptyParts).size());
 }
 
-void waitForIdleQueue() {
+void waitForIdleQueues() {
     const QDeadlineTimer deadline(kWaitMs);
-    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-o"), kQueue}).trimmed().isEmpty() &&
+    while (!run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty() &&
            !deadline.hasExpired()) {
         pause();
     }
 }
 
-QStringList pdfs() {
-    return QDir(pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+QStringList pdfs(const QString& queue) {
+    return QDir(pdfFolder(queue)).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
 void removePdfs() {
-    for (const QString& f : pdfs()) {
-        QFile::remove(QDir(pdfFolder()).filePath(f));
+    for (const QString& queue : {kQueue, kLetterQueue}) {
+        for (const QString& f : pdfs(queue)) {
+            QFile::remove(QDir(pdfFolder(queue)).filePath(f));
+        }
     }
 }
 
-QStringList waitForPdfs(int count) {
+QStringList waitForPdfs(int count, const QString& queue) {
     const QDeadlineTimer deadline(kWaitMs);
-    while (pdfs().size() < count && !deadline.hasExpired()) {
+    while (pdfs(queue).size() < count && !deadline.hasExpired()) {
         pause();
     }
-    // A job is done once its file is complete: wait for the queue to be idle.
-    waitForIdleQueue();
-    return pdfs();
+    // A job is done once its file is complete: wait for the queues to be idle.
+    waitForIdleQueues();
+    return pdfs(queue);
 }
 
-Page render(const QString& pdfName) {
-    const QString pdf = QDir(pdfFolder()).filePath(pdfName);
+Page render(const QString& pdfName, const QString& queue) {
+    const QString pdf = QDir(pdfFolder(queue)).filePath(pdfName);
     Page result;
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     for (const QString& line : info.split(u'\n')) {

@@ -17,6 +17,8 @@ constexpr double kMarginTopPt = 36;
 constexpr double kPrintableWidthPt = 504;
 constexpr double kPrintableHeightPt = 770;
 inline const QString kQueue = QStringLiteral("skrimo-pdf");
+// The other queue: US Letter (612 x 792 points), printable to the paper's edges.
+inline const QString kLetterQueue = QStringLiteral("skrimo-pdf-letter");
 
 // The scheduler's folder, which ctest names in SKRIMO_TEST_QUEUE_DIR; "" outside ctest.
 QString folder();
@@ -27,14 +29,14 @@ void useTestScheduler();
 QString run(const QString& program, const QStringList& args);
 
 // Every job the queue has taken, finished or not.
-int jobsTaken();
-// Waits (up to a minute) until the queue has no unfinished job left.
-void waitForIdleQueue();
-// The PDFs the driver has written, and removing them.
-QStringList pdfs();
+int jobsTaken(const QString& queue = kQueue);
+// Waits (up to a minute) until no queue has an unfinished job left.
+void waitForIdleQueues();
+// The PDFs the driver has written for the queue, and removing those of every queue.
+QStringList pdfs(const QString& queue = kQueue);
 void removePdfs();
-// Waits (up to a minute) until the driver has written this many PDFs.
-QStringList waitForPdfs(int count);
+// Waits (up to a minute) until the driver has written this many PDFs for the queue.
+QStringList waitForPdfs(int count, const QString& queue = kQueue);
 
 struct Page {
     int pages = 0;
@@ -42,7 +44,7 @@ struct Page {
     // 72 dots per inch: points from the paper's corner.
     QRect marked;
 };
-Page render(const QString& pdfName);
+Page render(const QString& pdfName, const QString& queue = kQueue);
 
 // A box in points on paper from a rectangle in twips of the printable area.
 QRectF onPaper(double leftTwips, double topTwips, double widthTwips, double heightTwips);
