@@ -134,6 +134,23 @@ TEST_F(PrintE2e, AnOffsetAtThePrintableWidthIsRefused) {
     expectRefusedWithAMessage();
 }
 
+TEST_F(PrintE2e, LeavingOffsetXWithTextThatIsNoNumberBringsTheFocusBack) {
+    tabTo(1);
+    session.type("abc");
+    tabTo(1); // towards OffsetY
+    const std::optional<WindowId> box = session.waitForWindow("Skrimo  Win95");
+    ASSERT_TRUE(box) << "no \"Invalid number\"";
+    session.activate(*box);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+    // Still in OffsetX: what is typed now is the left offset, not the top one.
+    session.key("ctrl+a");
+    session.type("1");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(100);
+    expectPrinted(1, onPaper(1440, 720, size.width(), size.height()));
+}
+
 TEST_F(PrintE2e, AStoppedQueueCannotPrint) {
     struct Restart {
         ~Restart() { run(QStringLiteral("cupsenable"), {kQueue}); }
