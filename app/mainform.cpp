@@ -155,6 +155,8 @@ void Mainform::buildControls() {
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(3600);
+    // The capture must never come before the delay the user chose.
+    Timer4->setTimerType(Qt::PreciseTimer);
 
     for (int i = 0; i < 2; ++i) {
         connect(OKButton[i], &QPushButton::clicked, this, [this, i] { OKButton_Click(i); });
@@ -244,9 +246,12 @@ void Mainform::load() {
     pictureform_->form().setWidth(host::toInt32(platform_.screen().widthTwips()));
     pictureform_->form().setHeight(host::toInt32(platform_.screen().heightTwips()));
     pictureform_->park();
-    // Its native window and fonts are made now, so the first capture is as quick as later ones.
+    // Its native window, fonts and image memory are made now, so the first capture is as
+    // quick as later ones.
     pictureform_->winId();
     pictureform_->ensurePolished();
+    host::prepareImage(pictureform_->frozenImage(), platform_.screen().sizePixels());
+    pictureform_->frozenImage().fill(Qt::black);
 
     setStatusText(startup::startupAdvice());
     layOutToolbar();

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,22 +26,27 @@ namespace {
 
 constexpr int kRuns = 15;
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-double timeMs(const std::function<void()>& work)
-{
+double timeMs(const std::function<void()>& work) {
     QElapsedTimer clock;
     clock.start();
     work();
     return clock.nsecsElapsed() / 1e6;
 }
 
-double medianMs(const std::function<void()>& work, const std::function<void()>& reset = {})
-{
+void idle(int ms) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+double medianMs(const std::function<void()>& work, const std::function<void()>& reset = {}) {
     std::vector<double> samples;
     for (int i = 0; i < kRuns; ++i) {
         if (reset) {
@@ -51,10 +57,17 @@ double medianMs(const std::function<void()>& work, const std::function<void()>& 
     return median(samples);
 }
 
+// Arms a section capture as F8 does and waits out the trigger's interval, leaving the tick to
+// the caller.
+void armSection(Mainform& mainform) {
+    mainform.OKButton_Click(0);
+    mainform.Timer4->stop();
+    idle(300);
+}
+
 // A section capture from the Timer4 tick to the frozen image shown in its window.
-double freezeOnce(Mainform& mainform, AppState& state)
-{
-    state.CaptureMode = 1;
+double freezeOnce(Mainform& mainform) {
+    armSection(mainform);
     const double ms = timeMs([&] {
         mainform.Timer4_Timer();
         mainform.pictureform().repaint(); // the frozen image on the screen
@@ -66,8 +79,7 @@ double freezeOnce(Mainform& mainform, AppState& state)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     const QString problem = host::prepareDisplay();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
@@ -84,8 +96,7 @@ int main(int argc, char* argv[])
 
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
-        mainform.hide();
-        std::printf("%.3f\n", freezeOnce(mainform, state));
+        std::printf("%.3f\n", freezeOnce(mainform));
         return 0;
     }
 
@@ -98,24 +109,25 @@ int main(int argc, char* argv[])
     host::X11Screen plain(c, *root, host::X11Screen::Method::GetImage);
     host::QtScreen qt;
 
-    const double shmMs = medianMs([&] { shm.grab(whole); });
-    const double plainMs = medianMs([&] { plain.grab(whole); });
-    const double qtMs = medianMs([&] { qt.grab(whole); });
-    const double bare = std::min({shmMs, plainMs, qtMs});
+    QImage buffer;
+    const double shmMs = medianMs([&] { shm.grab(whole, buffer); });
+    const double plainMs = medianMs([&] { plain.grab(whole, buffer); });
+    const double qtMs = medianMs([&] { qt.grab(whole, buffer); });
+    // The same read after the 300 ms that a capture waits, as the freeze meets it: caches
+    // are no longer warm from the read before.
+    const double shmIdleMs = medianMs([&] { shm.grab(whole, buffer); }, [] { idle(300); });
+    const double bare = shmIdleMs;
 
-    mainform.hide();
     std::vector<double> freezes;
     for (int i = 0; i < kRuns; ++i) {
-        freezes.push_back(freezeOnce(mainform, state));
-        mainform.hide();
+        freezes.push_back(freezeOnce(mainform));
     }
     const double freeze = median(freezes);
 
     // A near-full-screen section, from the release to the clipboard set and the viewer shown.
     std::vector<double> releases;
     for (int i = 0; i < kRuns; ++i) {
-        mainform.hide();
-        state.CaptureMode = 1;
+        armSection(mainform);
         mainform.Timer4_Timer();
         Pictureform& frozen = mainform.pictureform();
         const double tx = state.TppX;
@@ -131,10 +143,12 @@ int main(int argc, char* argv[])
     const double release = median(releases);
 
     std::printf("screen %dx%d, medians of %d runs (ms)\n", size.width(), size.height(), kRuns);
-    std::printf("  bare grab: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n", shmMs, plainMs,
-                qtMs);
-    std::printf("  freeze (Timer4 tick to frozen image shown): %.2f = %.2fx the fastest bare grab\n",
-                freeze, freeze / bare);
+    std::printf("  bare grab back to back: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n",
+                shmMs, plainMs, qtMs);
+    std::printf("  bare grab after 300 ms idle: MIT-SHM %.2f\n", shmIdleMs);
+    std::printf("  freeze (Timer4 tick to frozen image shown): %.2f = %.2fx the idle bare grab, "
+                "%.2fx the back-to-back one\n",
+                freeze, freeze / bare, freeze / std::min({shmMs, plainMs, qtMs}));
     std::printf("  release of a %dx%d section to clipboard and viewer: %.2f\n", size.width() - 7,
                 size.height() - 7, release);
     return 0;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -43,6 +44,21 @@ int arrowKeyCode(int qtKey) {
     default:
         return 0;
     }
+}
+
+// The one-pixel outline of a rectangle, as edges that do not overlap.
+QRegion outlineRegion(const QRect& band) {
+    const int l = band.left(), t = band.top(), w = band.width(), h = band.height();
+    if (w <= 0 || h <= 0) {
+        return {};
+    }
+    QRegion edges(l, t, w, 1);
+    edges += QRect(l, t + h - 1, w, 1);
+    if (h > 2) {
+        edges += QRect(l, t + 1, 1, h - 2);
+        edges += QRect(l + w - 1, t + 1, 1, h - 2);
+    }
+    return edges;
 }
 
 } // namespace
@@ -262,18 +278,17 @@ void Pictureform::copySelection(const QRect& copy) {
 }
 
 void Pictureform::setRubber(const QRect& twips) {
-    const QRect before = rubberPixels();
+    const QRegion before = outlineRegion(rubberPixels());
     rubber_ = twips;
     if (rubberVisible_) {
-        update(before.adjusted(-1, -1, 1, 1));
-        update(rubberPixels().adjusted(-1, -1, 1, 1));
+        update(before | outlineRegion(rubberPixels()));
     }
 }
 
 void Pictureform::setRubberVisible(bool visible) {
     if (visible != rubberVisible_) {
         rubberVisible_ = visible;
-        update(rubberPixels().adjusted(-1, -1, 1, 1));
+        update(outlineRegion(rubberPixels()));
     }
 }
 
@@ -289,27 +304,20 @@ void Pictureform::moveLabel(QLabel* label, double leftTwips, double topTwips) {
 
 void Pictureform::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    const QRect area = event->rect();
-    p.drawImage(area.topLeft(), frozen_, area);
-    if (area.right() >= frozen_.width() || area.bottom() >= frozen_.height()) {
-        p.fillRect(area.intersected(QRect(frozen_.width(), 0, width(), height())), Qt::black);
-        p.fillRect(area.intersected(QRect(0, frozen_.height(), width(), height())), Qt::black);
+    // Only what changed is drawn: moving the outline repaints its edges, not its inside.
+    for (const QRect& area : event->region()) {
+        p.drawImage(area.topLeft(), frozen_, area);
     }
-    const QRect band = rubberPixels();
-    if (rubberVisible_ && band.width() > 0 && band.height() > 0) {
+    if (width() > frozen_.width() || height() > frozen_.height()) {
+        p.fillRect(QRect(frozen_.width(), 0, width(), height()), Qt::black);
+        p.fillRect(QRect(0, frozen_.height(), width(), height()), Qt::black);
+    }
+    if (rubberVisible_) {
         // Not-XOR with a black pen: each outline pixel becomes the inverse of the pixel
-        // beneath. The four edges are filled separately so no pixel is inverted twice.
+        // beneath. The edges do not overlap, so no pixel is inverted twice.
         p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        const int l = band.left(), t = band.top(), w = band.width(), h = band.height();
-        p.fillRect(QRect(l, t, w, 1), Qt::black);
-        if (h > 1) {
-            p.fillRect(QRect(l, t + h - 1, w, 1), Qt::black);
-        }
-        if (h > 2) {
-            p.fillRect(QRect(l, t + 1, 1, h - 2), Qt::black);
-            if (w > 1) {
-                p.fillRect(QRect(l + w - 1, t + 1, 1, h - 2), Qt::black);
-            }
+        for (const QRect& edge : outlineRegion(rubberPixels())) {
+            p.fillRect(edge, Qt::black);
         }
     }
 }

@@ -70,8 +70,8 @@ void Mainform::StartCapture(std::int16_t kind) {
                                                          state_.TppY, state_.CalibX, state_.CalibY);
         const QPoint surface = form_->positionPixels() + kSurfaceOrigin;
         // The whole screen is frozen, whatever its size.
-        frozen.frozenImage() =
-            platform_.screen().grab(QRect(surface + source, platform_.screen().sizePixels()));
+        platform_.screen().grab(QRect(surface + source, platform_.screen().sizePixels()),
+                                frozen.frozenImage());
     });
     frozen.showFrozen();
 

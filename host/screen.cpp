@@ -23,22 +23,21 @@ double QtScreen::twipsPerPixelY() const {
     return kTwipsPerInch / QGuiApplication::primaryScreen()->logicalDotsPerInchY();
 }
 
-QImage QtScreen::grab(const QRect& area) {
-    QImage image(area.size(), QImage::Format_RGB32);
-    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
-    if (onScreen == area) {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+void prepareImage(QImage& image, const QSize& size) {
+    if (image.size() != size || image.format() != QImage::Format_RGB32) {
+        image = QImage(size, QImage::Format_RGB32);
     }
-    image.fill(Qt::black);
+}
+
+void QtScreen::grab(const QRect& area, QImage& into) {
+    prepareImage(into, area.size());
+    into.fill(Qt::black);
+    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
     if (!onScreen.isEmpty()) {
         const QPixmap part = QGuiApplication::primaryScreen()->grabWindow(
             0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height());
-        QPainter(&image).drawPixmap(onScreen.topLeft() - area.topLeft(), part);
+        QPainter(&into).drawPixmap(onScreen.topLeft() - area.topLeft(), part);
     }
-    return image;
 }
 
 } // namespace host

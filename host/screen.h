@@ -17,21 +17,25 @@ public:
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
 
-    // The screen's pixels in the given area (screen pixels); parts of the area beyond the
-    // screen are black.
-    virtual QImage grab(const QRect& area) = 0;
+    // Reads the screen's pixels in the given area (screen pixels) into `into`, as 32-bit RGB;
+    // parts of the area beyond the screen are black. An image that already has the area's size
+    // is written in place, so a buffer prepared early costs no allocation later.
+    virtual void grab(const QRect& area, QImage& into) = 0;
 
     double widthTwips() const { return sizePixels().width() * twipsPerPixelX(); }
     double heightTwips() const { return sizePixels().height() * twipsPerPixelY(); }
 };
 
 // The primary screen as Qt reports it.
+// Makes `image` a 32-bit RGB image of the given size, keeping its memory when it has one.
+void prepareImage(QImage& image, const QSize& size);
+
 class QtScreen : public Screen {
 public:
     QSize sizePixels() const override;
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
-    QImage grab(const QRect& area) override;
+    void grab(const QRect& area, QImage& into) override;
 };
 
 } // namespace host

@@ -7,11 +7,9 @@
 
 namespace host {
 
-// GetImage measured fastest for whole-screen reads on Xvfb (bench/capture.sh): the shared
-// segment saves the transfer but not the copy out of it.
 struct X11Platform::Services {
     Services(xcb_connection_t* c, const xcb_screen_t& s)
-        : screen(c, s, X11Screen::Method::GetImage)
+        : screen(c, s, X11Screen::Method::SharedMemory)
         , windowSystem(c) {}
     X11Screen screen;
     X11WindowSystem windowSystem;

@@ -1,7 +1,5 @@
 #include "host/x11/x11_screen.h"
 
-#include <QPainter>
-
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
@@ -9,19 +7,25 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace host {
 
 namespace {
 
-// The screen's own pixel layout: 32 bits per pixel, blue in the lowest byte.
-QImage imageFromZPixmap(const std::uint8_t* data, const QSize& size) {
-    QImage image(size, QImage::Format_RGB32);
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The server's pixel rows (32 bits per pixel, blue in the lowest byte, as Format_RGB32) into
+// the image at the given place.
+void copyRows(const std::uint8_t* data, const QSize& size, QImage& into, QPoint at) {
     const qsizetype rowBytes = qsizetype(size.width()) * 4;
     for (int y = 0; y < size.height(); ++y) {
-        std::memcpy(image.scanLine(y), data + y * rowBytes, rowBytes);
+        std::memcpy(into.scanLine(at.y() + y) + qsizetype(at.x()) * 4, data + y * rowBytes,
+                    rowBytes);
     }
-    return image;
 }
 
 } // namespace
@@ -55,70 +59,79 @@ bool X11Screen::prepareSharedMemory() {
     }
     const QSize size = sizePixels();
     shmSize_ = std::size_t(size.width()) * size.height() * 4;
-    shmId_ = shmget(IPC_PRIVATE, shmSize_, IPC_CREAT | 0600);
-    if (shmId_ < 0) {
+    const int id = shmget(IPC_PRIVATE, shmSize_, IPC_CREAT | 0600);
+    if (id < 0) {
         return false;
     }
-    void* data = shmat(shmId_, nullptr, 0);
-    // Marked for removal now: it goes away with the last detach, also if we crash.
-    shmctl(shmId_, IPC_RMID, nullptr);
+    void* data = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes away with the last detach, also if we crash.
+    shmctl(id, IPC_RMID, nullptr);
     if (data == reinterpret_cast<void*>(-1)) {
         return false;
     }
     shmData_ = static_cast<std::uint8_t*>(data);
+    std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
     segment_ = xcb_generate_id(connection_);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, shmId_, 0));
-    if (error != nullptr) {
-        std::free(error);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, id, 0)));
+    if (error) {
         segment_ = 0;
         return false;
     }
+    // One read now, so the server has touched the segment before the first capture.
+    Reply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
+        connection_,
+        xcb_shm_get_image(connection_, root_, 0, 0, size.width(), size.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        nullptr));
+    return warmUp != nullptr;
+}
+
+void X11Screen::grab(const QRect& area, QImage& into) {
+    if (method_ == Method::Qt) {
+        QtScreen::grab(area, into);
+        return;
+    }
+    prepareImage(into, area.size());
+    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
+    if (onScreen != area) {
+        into.fill(Qt::black);
+    }
+    if (onScreen.isEmpty()) {
+        return;
+    }
+    const QPoint at = onScreen.topLeft() - area.topLeft();
+    const bool read = method_ == Method::SharedMemory ? readShared(onScreen, into, at)
+                                                      : readPlain(onScreen, into, at);
+    if (!read) {
+        into.fill(Qt::black);
+    }
+}
+
+bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        connection_,
+        xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+        nullptr));
+    if (!reply) {
+        return readPlain(area, into, at);
+    }
+    copyRows(shmData_, area.size(), into, at);
     return true;
 }
 
-QImage X11Screen::grab(const QRect& area) {
-    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
-    if (method_ == Method::Qt) {
-        return QtScreen::grab(area);
+bool X11Screen::readPlain(const QRect& area, QImage& into, QPoint at) {
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, area.x(),
+                                          area.y(), area.width(), area.height(), ~0u),
+                            nullptr));
+    if (!reply) {
+        return false;
     }
-    QImage part = onScreen.isEmpty()                ? QImage()
-                  : method_ == Method::SharedMemory ? grabShared(onScreen)
-                                                    : grabPlain(onScreen);
-    if (onScreen == area && !part.isNull()) {
-        return part;
-    }
-    QImage image(area.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    if (!part.isNull()) {
-        QPainter(&image).drawImage(onScreen.topLeft() - area.topLeft(), part);
-    }
-    return image;
-}
-
-QImage X11Screen::grabShared(const QRect& area) {
-    xcb_shm_get_image_cookie_t cookie =
-        xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0);
-    xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(connection_, cookie, nullptr);
-    if (reply == nullptr) {
-        return grabPlain(area);
-    }
-    std::free(reply);
-    return imageFromZPixmap(shmData_, area.size());
-}
-
-QImage X11Screen::grabPlain(const QRect& area) {
-    xcb_get_image_cookie_t cookie =
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, area.x(), area.y(),
-                      area.width(), area.height(), ~0u);
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection_, cookie, nullptr);
-    if (reply == nullptr) {
-        return {};
-    }
-    QImage image = imageFromZPixmap(xcb_get_image_data(reply), area.size());
-    std::free(reply);
-    return image;
+    copyRows(xcb_get_image_data(reply.get()), area.size(), into, at);
+    return true;
 }
 
 } // namespace host

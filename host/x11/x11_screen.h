@@ -17,20 +17,22 @@ public:
 
     X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, Method preferred);
     ~X11Screen() override;
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
 
-    QImage grab(const QRect& area) override;
+    void grab(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
 
 private:
     bool prepareSharedMemory();
-    QImage grabShared(const QRect& area);
-    QImage grabPlain(const QRect& area);
+    // Reads an area that lies on the screen into `into` at `at`.
+    bool readShared(const QRect& area, QImage& into, QPoint at);
+    bool readPlain(const QRect& area, QImage& into, QPoint at);
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
     Method method_;
     std::uint32_t segment_ = 0;
-    int shmId_ = -1;
     std::uint8_t* shmData_ = nullptr;
     std::size_t shmSize_ = 0;
 };

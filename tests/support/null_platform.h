@@ -33,7 +33,7 @@ public:
     QSize sizePixels() const override { return size; }
     double twipsPerPixelX() const override { return tppX; }
     double twipsPerPixelY() const override { return tppY; }
-    QImage grab(const QRect& area) override {
+    void grab(const QRect& area, QImage& into) override {
         grabs.append(area);
         if (content.size() != size) {
             content = QImage(size, QImage::Format_RGB32);
@@ -43,15 +43,14 @@ public:
                 }
             }
         }
-        QImage out(area.size(), QImage::Format_RGB32);
-        out.fill(Qt::black);
+        host::prepareImage(into, area.size());
+        into.fill(Qt::black);
         const QRect part = area.intersected(content.rect());
         for (int y = part.top(); y <= part.bottom(); ++y) {
             for (int x = part.left(); x <= part.right(); ++x) {
-                out.setPixel(x - area.x(), y - area.y(), content.pixel(x, y));
+                into.setPixel(x - area.x(), y - area.y(), content.pixel(x, y));
             }
         }
-        return out;
     }
 };
 
