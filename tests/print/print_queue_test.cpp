@@ -251,6 +251,7 @@ struct QueueOutOfService {
     const char* name;
     const char* stop;
     const char* restart;
+    const char* message;
 };
 
 class PrintQueueOutOfService : public PrintQueueTest,
@@ -263,25 +264,26 @@ TEST_P(PrintQueueOutOfService, CannotPrint) {
     } restart{GetParam().restart};
     run(QString::fromLatin1(GetParam().stop), {kQueue});
     pressOK();
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")))
-        << messages().first().toStdString();
+    EXPECT_EQ(messages(), QStringList{QString::fromLatin1(GetParam().message)})
+        << messages().join('|').toStdString();
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());
     expectNothingPrinted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueOutOfService,
-                         testing::Values(QueueOutOfService{"Stopped", "cupsdisable", "cupsenable"},
+                         // Our own number for a stopped queue; the IPP status
+                         // "not accepting jobs" (0x0506) for a queue that refuses them.
+                         testing::Values(QueueOutOfService{"Stopped", "cupsdisable", "cupsenable",
+                                                           "Cannot print  30302."},
                                          QueueOutOfService{"RefusingJobs", "cupsreject",
-                                                           "cupsaccept"}),
+                                                           "cupsaccept", "Cannot print  1286."}),
                          caseName<QueueOutOfService>);
 
 TEST_F(PrintQueueTest, NoImageCannotPrint) {
     imageMan.setImageFile(QString());
     pressOK();
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Cannot print  ")));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Cannot print  30311.")});
     expectNothingPrinted();
 }
 
