@@ -4,8 +4,10 @@
 #include "app/app_state.h"
 #include "app/hide_show.h"
 #include "app/startup.h"
+#include "app/toolbar.h"
 #include "capture/clipform.h"
 #include "capture/pictureform.h"
+#include "help/help_commands.h"
 #include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
 #include "host/numbers.h"
@@ -58,6 +60,11 @@ Mainform::Mainform(AppState& state, host::Platform& platform)
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
     buildControls();
     buildMenus();
+    toolbar = new Toolbar(*this, state_, platform_);
+    helpCommands = new help::HelpCommands(*this, state_, platform_);
+    connect(mnuOnline, &QAction::triggered, helpCommands, &help::HelpCommands::mnuOnline_Click);
+    connect(mnuTechInfo, &QAction::triggered, helpCommands, &help::HelpCommands::mnuTechInfo_Click);
+    connect(mnuSupport, &QAction::triggered, helpCommands, &help::HelpCommands::mnuSupport_Click);
 }
 
 Mainform::~Mainform() {

@@ -15,9 +15,14 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class Printingform;
+class Toolbar;
 struct AppState;
 class Clipform;
 class Pictureform;
+
+namespace help {
+class HelpCommands;
+}
 
 namespace host {
 class FormGeometry;
@@ -71,6 +76,9 @@ public:
     QAction* mnuOnline = nullptr;
     QAction* mnuTechInfo = nullptr;
     QAction* mnuSupport = nullptr;
+
+    Toolbar* toolbar = nullptr;
+    help::HelpCommands* helpCommands = nullptr;
 
     // Menu commands.
     void mnuSave_Click();

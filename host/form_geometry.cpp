@@ -12,6 +12,7 @@ namespace host {
 namespace {
 // How long a request may take to be reported before later moves count as the user's.
 constexpr qint64 kSettleMs = 1000;
+constexpr int kMaxCorrections = 3;
 } // namespace
 
 FormGeometry::FormGeometry(QWidget* window, const Screen& screen, Sizing sizing)
@@ -53,8 +54,15 @@ QSize FormGeometry::sizePixels() const {
 
 void FormGeometry::applyPosition() {
     settling_ = true;
+    corrections_ = 0;
     settleClock_.start();
-    window_->move(positionPixels()); // a top-level's pos() is its frame's corner
+    QPoint place = positionPixels(); // a top-level's pos() is its frame's corner...
+    if (!window_->isVisible() && window_->frameGeometry() == window_->geometry()) {
+        // ...except while it is hidden after having been shown: Qt then forgets the frame and
+        // places the inner corner, so the frame the window manager adds is allowed for here.
+        place += QPoint(frame_.left(), frame_.top());
+    }
+    window_->move(place);
 }
 
 void FormGeometry::applySize() {
@@ -76,12 +84,16 @@ bool FormGeometry::requestFitsScreen() const {
 void FormGeometry::adoptUserMove() {
     const QPoint actual = window_->frameGeometry().topLeft();
     const QPoint requested = positionPixels();
-    if (settling_) {
-        if (actual == requested || settleClock_.elapsed() > kSettleMs) {
-            settling_ = false;
+    if (settling_ && settleClock_.elapsed() <= kSettleMs) {
+        // Qt may still replay a place it computed while the frame was unknown, putting the
+        // inner corner where the frame belongs: put the window where it was asked to be.
+        if (actual != requested && requestFitsScreen() && corrections_ < kMaxCorrections) {
+            ++corrections_;
+            window_->move(requested);
         }
         return;
     }
+    settling_ = false;
     // A window asked to stand off the screen that appears elsewhere was put there by the
     // window manager: keep the place asked for.
     if (actual != requested && requestFitsScreen()) {
@@ -96,12 +108,15 @@ bool FormGeometry::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show: {
-            // The frame becomes known once the window manager has framed the window.
+            // The frame becomes known once the window manager has framed the window. While
+            // the window is hidden, or just shown again, Qt may report no frame for a moment:
+            // that is not the window manager taking the frame away.
             const QRect outer = window_->frameGeometry();
             const QRect inner = window_->geometry();
             const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
-            if (frame != frame_) {
+            const bool frameLost = frame.isNull() && !frame_.isNull();
+            if (frame != frame_ && window_->isVisible() && !frameLost) {
                 frame_ = frame;
                 applySize();
                 applyPosition();

@@ -53,9 +53,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     QMargins frame_;
-    // Until the window system has reported the requested place (or a moment has passed),
-    // move reports are answers to our own request, not the user's doing.
+    // For a moment after a request, move reports are answers to it, not the user's doing.
     bool settling_ = false;
+    int corrections_ = 0;
     QElapsedTimer settleClock_;
 };
 

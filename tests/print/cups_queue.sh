@@ -83,10 +83,15 @@ CONF
     echo $! >"$dir/cupsd.pid"
 
     export CUPS_SERVER="$dir/cups.sock"
-    for _ in $(seq 100); do
-        lpstat -r >/dev/null 2>&1 && break
+    # On a failure from here on, show what the scheduler said.
+    trap 'echo "cups_queue.sh: start failed; scheduler log:" >&2; cat "$dir"/log/* >&2' ERR
+    # lpstat -r succeeds either way: read its answer.
+    running() { lpstat -r 2>/dev/null | grep -qx 'scheduler is running'; }
+    for _ in $(seq 300); do
+        running && break
         sleep 0.1
     done
+    running
     lpadmin -p skrimo-pdf -E -v "cups-pdf:/$name" -P "$dir/queue.ppd" -o PageSize=A4 2>/dev/null
     lpadmin -p skrimo-pdf-letter -E -v "cups-pdf:/$name-letter" \
         -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>/dev/null

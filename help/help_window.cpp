@@ -1,0 +1,56 @@
+#include "help/help_window.h"
+
+#include "host/screen.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace help {
+
+namespace {
+const QString kFallbackTitle = QStringLiteral("Skrimo Help");
+const QSize kSize(640, 520);
+} // namespace
+
+HelpWindow::HelpWindow(const host::Screen& screen, const QRect& keepClear)
+    : QWidget(nullptr, Qt::Window)
+    , browser_(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    browser_->setObjectName(QStringLiteral("helpBrowser"));
+    // Links stay inside the help file; nothing is handed to other programs.
+    browser_->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+
+    const QSize area = screen.sizePixels();
+    const QSize size = kSize.boundedTo(area);
+    QRect place(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                size);
+    if (place.intersects(keepClear) && keepClear.right() + 1 + size.width() <= area.width()) {
+        place.moveLeft(keepClear.right() + 1);
+    }
+    resize(size);
+    move(place.topLeft());
+}
+
+void HelpWindow::showFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
+                               QStringLiteral("\n\n") + file.errorString());
+        setWindowTitle((file.exists() ? QStringLiteral("Skrimo Help - cannot read: ")
+                                      : QStringLiteral("Skrimo Help - file not found: ")) +
+                       path);
+        return;
+    }
+    file.close();
+    browser_->setSource(QUrl::fromLocalFile(path));
+    const QString title = browser_->documentTitle();
+    setWindowTitle(title.isEmpty() ? kFallbackTitle : title);
+}
+
+} // namespace help

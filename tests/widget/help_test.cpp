@@ -1,0 +1,242 @@
+#include "app/app_state.h"
+#include "app/mainform.h"
+#include "help/help_commands.h"
+#include "help/help_window.h"
+#include "help/support_window.h"
+#include "host/form_geometry.h"
+#include "tests/support/null_platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class HelpTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mainform.load();
+        mainform.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainform));
+        mainform.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    }
+
+    help::HelpCommands& commands() const { return *mainform.helpCommands; }
+
+    QString writeHelpFile(const QString& title) const {
+        const QString path = dir.filePath(QStringLiteral("skrimo.html"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<html><head><title>%1</title></head><body><h1>Capturing</h1>"
+                                  "</body></html>")
+                       .arg(title)
+                       .toUtf8());
+        return path;
+    }
+
+    QTemporaryDir dir;
+    testing_support::NullPlatform platform;
+    AppState state;
+    Mainform mainform{state, platform};
+};
+
+TEST_F(HelpTest, TechInfoIsOneLineWithTheProductAndItsDate) {
+    mainform.mnuTechInfo->trigger();
+    ASSERT_EQ(platform.recordedMessages.shown.size(), 1);
+    const testing_support::ShownMessage& m = platform.recordedMessages.shown.front();
+    EXPECT_EQ(m.text, QStringLiteral("Application: Skrimo v4.1  (6-Mar-1997)"));
+    EXPECT_FALSE(m.text.contains(u'\n') || m.text.contains(u'\r'));
+    EXPECT_EQ(m.title, QStringLiteral("TechInfo"));
+    EXPECT_EQ(m.icon, host::MessageIcon::Information);
+}
+
+// F1, the menu item and the toolbar button: each ends in the help window showing the file.
+TEST_F(HelpTest, EveryWayToHelpOpensTheHelpFile) {
+    platform.helpFile().setPath(writeHelpFile(QStringLiteral("Skrimo Test Help")));
+    struct Way {
+        const char* name;
+        std::function<void()> ask;
+    };
+    const Way ways[] = {
+        {"F1",
+         [&] {
+             QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
+         }},
+        {"menu",
+         [&] {
+             mainform.mnuOnline->trigger();
+         }},
+        {"toolbar",
+         [&] {
+             QTest::mouseClick(mainform.Thebutton[3], Qt::LeftButton, {}, {5, 5});
+         }},
+    };
+    for (const Way& way : ways) {
+        way.ask();
+        QCoreApplication::processEvents();
+        help::HelpWindow* window = commands().helpWindow();
+        ASSERT_NE(window, nullptr) << way.name;
+        EXPECT_TRUE(window->isVisible()) << way.name;
+        // Beside the main window, which stays on top, rather than under it.
+        EXPECT_FALSE(window->frameGeometry().intersects(mainform.frameGeometry())) << way.name;
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Skrimo Test Help")) << way.name;
+        EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Capturing")))
+            << way.name;
+        window->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(commands().helpWindow(), nullptr) << way.name;
+        mainform.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    }
+    // The menu item and the button send the key rather than opening the file themselves.
+    EXPECT_EQ(platform.recordedKeys.sent, (QList<Qt::Key>{Qt::Key_F1, Qt::Key_F1}));
+}
+
+TEST_F(HelpTest, HelpWindowIsOpenedOnceAndBroughtForward) {
+    platform.helpFile().setPath(writeHelpFile(QStringLiteral("Once")));
+    commands().showHelpFile();
+    help::HelpWindow* first = commands().helpWindow();
+    ASSERT_NE(first, nullptr);
+    mainform.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    commands().showHelpFile();
+    EXPECT_EQ(commands().helpWindow(), first);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+}
+
+TEST_F(HelpTest, UnusableHelpFileIsNamedInTheHelpWindow) {
+    struct Case {
+        QString path;
+        QString title;
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("gone/skrimo.html")),
+         QStringLiteral("Skrimo Help - file not found: ")},
+        {dir.filePath(QStringLiteral("folder.html")),
+         QStringLiteral("Skrimo Help - cannot read: ")},
+    };
+    for (const Case& c : cases) {
+        platform.helpFile().setPath(c.path);
+        QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
+        help::HelpWindow* window = commands().helpWindow();
+        ASSERT_NE(window, nullptr) << qPrintable(c.path);
+        EXPECT_TRUE(window->browser()->toPlainText().contains(c.path)) << qPrintable(c.path);
+        EXPECT_EQ(window->windowTitle(), c.title + c.path);
+        mainform.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    }
+}
+
+// The help file shipped with the program explains every menu command and every key.
+TEST_F(HelpTest, HelpFileNamesEveryCommandAndKey) {
+    QFile file(QStringLiteral(SKRIMO_HELP_SOURCE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(file.readAll()));
+    EXPECT_EQ(doc.metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Skrimo Help"));
+    const QString text = doc.toPlainText();
+
+    QStringList expected{QStringLiteral("arrow keys"), QStringLiteral("Esc"),
+                         QStringLiteral("settings file"), QStringLiteral("Calibration"),
+                         QStringLiteral("Delayed Action:")};
+    for (const QAction* action : mainform.findChildren<QAction*>()) {
+        if (!action->text().isEmpty() && !action->isSeparator()) {
+            expected << QString(action->text()).remove(u'&');
+        }
+        if (!action->shortcut().isEmpty()) {
+            expected << action->shortcut().toString(QKeySequence::PortableText);
+        }
+    }
+    for (const char* word : {"F1", "F8", "F9", "F12", "Ctrl+S", "Ctrl+P", "Save As", "Print",
+                             "View Clipboard", "Online Help", "TechInfo", "Technical Support"}) {
+        EXPECT_TRUE(expected.contains(QLatin1String(word))) << "the window has " << word;
+    }
+    for (const QString& word : expected) {
+        EXPECT_TRUE(text.contains(word)) << qPrintable(word);
+    }
+    for (const char* format : {"bmp", "gif", "jpg", "tif", "pcx", "dcx", "png"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(format))) << format;
+    }
+}
+
+TEST_F(HelpTest, SupportTextHasFiveParagraphsAndNoTrailingBreak) {
+    mainform.mnuSupport->trigger();
+    help::Support* support = commands().supportWindow();
+    ASSERT_NE(support, nullptr);
+    EXPECT_TRUE(support->isVisible());
+    EXPECT_FALSE(support->isModal());
+    EXPECT_EQ(support->windowTitle(), QStringLiteral("Technical Support"));
+
+    const QString text = support->Label1->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("For technical support.....\r\n\r\n")));
+    EXPECT_FALSE(text.endsWith(u'\n') || text.endsWith(u'\r'));
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(paragraphs.size(), 5);
+    EXPECT_TRUE(paragraphs[1].contains(QStringLiteral("90 days")));
+    EXPECT_TRUE(paragraphs[1].contains(QStringLiteral("@example.com")));
+    EXPECT_TRUE(paragraphs[2].contains(QStringLiteral("After 90 days")));
+    EXPECT_EQ(paragraphs[3], QStringLiteral("Requests are normally answered within 24 hours."));
+    EXPECT_TRUE(paragraphs[4].contains(QStringLiteral("newsletter")));
+    for (const QString& p : paragraphs) {
+        EXPECT_FALSE(p.contains(u'\n') || p.contains(u'\r')) << qPrintable(p);
+    }
+
+    // Centred on the 1024 x 768-pixel screen, 8580 x 4440 twips.
+    EXPECT_EQ(support->form().left(), (1024 * 15 - 8580) / 2);
+    EXPECT_EQ(support->form().top(), (768 * 15 - 4440) / 2);
+    EXPECT_EQ(support->frameGeometry().size(), QSize(572, 296));
+    EXPECT_TRUE(support->Closebutton->isDefault());
+    EXPECT_EQ(support->Closebutton->text(), QStringLiteral("&Close"));
+    EXPECT_TRUE(support->Label1->wordWrap());
+}
+
+TEST_F(HelpTest, EnterClosesTheSupportWindowAndTheNextOpeningStartsAfresh) {
+    mainform.mnuSupport->trigger();
+    QPointer<help::Support> support = commands().supportWindow();
+    ASSERT_NE(support, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(support));
+
+    // Escape is no way out; Enter presses Close.
+    QTest::keyClick(support->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(support != nullptr && support->isVisible());
+    QTest::keyClick(support->windowHandle(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(support, nullptr);
+    EXPECT_EQ(commands().supportWindow(), nullptr);
+
+    mainform.mnuSupport->trigger();
+    ASSERT_NE(commands().supportWindow(), nullptr);
+    EXPECT_TRUE(commands().supportWindow()->isVisible());
+}
+
+TEST_F(HelpTest, SecondSupportCommandBringsTheOpenWindowForward) {
+    mainform.mnuSupport->trigger();
+    help::Support* first = commands().supportWindow();
+    ASSERT_NE(first, nullptr);
+    mainform.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+
+    mainform.mnuSupport->trigger();
+    EXPECT_EQ(commands().supportWindow(), first);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+    int supportWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        supportWindows += dynamic_cast<help::Support*>(w) != nullptr && w->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(supportWindows, 1);
+}
+
+} // namespace

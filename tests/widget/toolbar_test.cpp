@@ -1,0 +1,256 @@
+#include "app/app_state.h"
+#include "app/mainform.h"
+#include "app/toolbar.h"
+#include "tests/support/null_platform.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr double kTpp = 15; // twips per pixel of the test screen
+
+// Polls the event loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+class ToolbarTest : public testing::Test {
+protected:
+    void SetUp() override {
+        mainform.load();
+        mainform.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainform));
+    }
+
+    QLabel* button(int i) const { return mainform.Thebutton[static_cast<std::size_t>(i)]; }
+    QLabel* tip() const { return mainform.Yellowbox; }
+    Toolbar& toolbar() const { return *mainform.toolbar; }
+
+    // Moves the pointer as the window system reports it, to a point within the given control.
+    void moveOver(QWidget* w, QPoint pos = {5, 5}) const {
+        QTest::mouseMove(mainform.windowHandle(), w->mapTo(&mainform, pos));
+    }
+    // Right of the buttons, above the separator: nothing but the window's background.
+    void moveOverBackground() const { moveOver(mainform.centralWidget(), {200, 10}); }
+
+    double textTwips(const QString& text) const {
+        return QFontMetrics(mainform.font()).horizontalAdvance(text) * kTpp;
+    }
+    double tipLeftTwips() const { return tip()->x() * kTpp; }
+    double tipWidthTwips() const { return tip()->width() * kTpp; }
+
+    // The tooltip's width is a whole number of pixels: within half a pixel of the twips asked.
+    void expectTip(double left, const QString& text, double padding) const {
+        EXPECT_EQ(tipLeftTwips(), left);
+        EXPECT_EQ(tip()->text(), text);
+        EXPECT_NEAR(tipWidthTwips(), textTwips(text) + padding, kTpp / 2);
+        EXPECT_EQ(tip()->y() * kTpp, 390);
+        EXPECT_EQ(tip()->height() * kTpp, 240);
+    }
+
+    QImage faceOf(int index) const { return toolbar().Thebutton(index)->pixmap().toImage(); }
+
+    testing_support::NullPlatform platform;
+    AppState state;
+    Mainform mainform{state, platform};
+};
+
+TEST_F(ToolbarTest, FirstMovementFindsTheLabelInPlaceAndOnlyStartsTheTimers) {
+    moveOver(button(0));
+    EXPECT_TRUE(mainform.Timer2->isActive());
+    EXPECT_TRUE(mainform.Timer3->isActive());
+    EXPECT_FALSE(tip()->isVisible());
+    EXPECT_EQ(state.TipText, QStringLiteral("Save as File"));
+    EXPECT_EQ(state.TipLeft, 0);
+    // Still the design-time label: left 0, 1815 twips wide, no text.
+    EXPECT_EQ(tipLeftTwips(), 0);
+    EXPECT_EQ(tipWidthTwips(), 1815);
+    EXPECT_EQ(tip()->text(), QString());
+
+    // A running show delay keeps its count when the pointer moves on.
+    QTest::qWait(200);
+    moveOver(button(0), {8, 8});
+    EXPECT_LT(mainform.Timer2->remainingTime(), 500);
+
+    toolbar().Timer2_Timer();
+    EXPECT_TRUE(tip()->isVisible());
+    expectTip(0, QStringLiteral("Save as File"), 72);
+}
+
+TEST_F(ToolbarTest, TooltipFollowsThePointerAndHides) {
+    moveOver(button(0));
+    toolbar().Timer2_Timer();
+    ASSERT_TRUE(tip()->isVisible());
+
+    // Shown: moves to the next button at once, measured with the wider margin.
+    moveOver(button(1));
+    EXPECT_TRUE(tip()->isVisible());
+    expectTip(360, QStringLiteral("View Clipboard"), 144);
+    EXPECT_EQ(state.TipLeft, 360);
+    // Further ticks find it visible and change nothing.
+    toolbar().Timer2_Timer();
+    expectTip(360, QStringLiteral("View Clipboard"), 144);
+
+    // The hide timer's tick hides it and stops the show timer; the hide timer keeps running.
+    toolbar().Timer3_Timer();
+    EXPECT_FALSE(tip()->isVisible());
+    EXPECT_FALSE(mainform.Timer2->isActive());
+    EXPECT_TRUE(mainform.Timer3->isActive());
+
+    // Hidden: a movement to another button prepares it there; the show tick narrows it.
+    moveOver(button(2));
+    EXPECT_FALSE(tip()->isVisible());
+    EXPECT_TRUE(mainform.Timer2->isActive());
+    expectTip(720, QStringLiteral("Print Image"), 144);
+    toolbar().Timer2_Timer();
+    EXPECT_TRUE(tip()->isVisible());
+    expectTip(720, QStringLiteral("Print Image"), 72);
+
+    moveOver(button(3));
+    expectTip(1080, QStringLiteral("Help"), 144);
+}
+
+TEST_F(ToolbarTest, MovementsOverTheBackgroundOrTheLabelHideIt) {
+    struct Case {
+        const char* where;
+        std::function<void()> move;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"background", [&] { moveOverBackground(); }, true},
+        {"tooltip", [&] { moveOver(tip()); }, true},
+        {"another control", [&] { moveOver(mainform.Label1); }, false},
+    };
+    for (const Case& c : cases) {
+        moveOver(button(1));
+        toolbar().Timer2_Timer();
+        ASSERT_TRUE(tip()->isVisible()) << c.where;
+        c.move();
+        EXPECT_EQ(tip()->isVisible(), !c.hides) << c.where;
+        EXPECT_EQ(mainform.Timer2->isActive(), !c.hides) << c.where;
+    }
+}
+
+TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheLastMovement) {
+    QElapsedTimer sinceFirstMove;
+    moveOver(button(0));
+    sinceFirstMove.start();
+    ASSERT_TRUE(waitFor([&] { return tip()->isVisible(); }, 5000));
+    // Timers may fire a little early; the label never shows at once.
+    EXPECT_GE(sinceFirstMove.elapsed(), 550);
+    expectTip(0, QStringLiteral("Save as File"), 72);
+
+    // Another movement within the button starts the hide delay afresh.
+    QElapsedTimer sinceLastMove;
+    moveOver(button(0), {9, 9});
+    sinceLastMove.start();
+    EXPECT_TRUE(tip()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !tip()->isVisible(); }, 5000));
+    EXPECT_GE(sinceLastMove.elapsed(), 1100);
+    // Resting on the button: it does not come back until the pointer moves again.
+    QTest::qWait(900);
+    EXPECT_FALSE(tip()->isVisible());
+}
+
+TEST_F(ToolbarTest, FacesAreStoredBesideTheButtons) {
+    for (int b : {0, 1, 2, 3, 5}) {
+        ASSERT_NE(toolbar().Thebutton(b), nullptr) << b;
+        ASSERT_NE(toolbar().Thebutton(b + 20), nullptr) << b;
+        ASSERT_NE(toolbar().Thebutton(b + 40), nullptr) << b;
+        EXPECT_EQ(faceOf(b), faceOf(b + 20)) << "start-up face of " << b;
+        EXPECT_NE(faceOf(b + 20), faceOf(b + 40)) << b;
+        EXPECT_EQ(toolbar().Thebutton(b)->isVisible(), b != 5) << b;
+        EXPECT_FALSE(toolbar().Thebutton(b + 20)->isVisible()) << b;
+        EXPECT_FALSE(toolbar().Thebutton(b + 40)->isVisible()) << b;
+    }
+    EXPECT_EQ(toolbar().Thebutton(4), nullptr);
+    EXPECT_EQ(toolbar().Thebutton(24), nullptr);
+}
+
+// Each button's command, observed from outside.
+class ToolbarCommandTest : public ToolbarTest {
+protected:
+    void SetUp() override {
+        ToolbarTest::SetUp();
+        for (QAction* action : {mainform.mnuSave, mainform.mnuClipboard, mainform.mnuPrint}) {
+            QObject::connect(action, &QAction::triggered, &mainform,
+                             [this] { statusWhenRun.append(mainform.statusText()); });
+        }
+    }
+
+    // How often button i's command has run.
+    int runs(int i) const {
+        switch (i) {
+        case 0:
+            return countTriggers(mainform.mnuSave);
+        case 1:
+            return countTriggers(mainform.mnuClipboard);
+        case 2:
+            return countTriggers(mainform.mnuPrint);
+        default:
+            return static_cast<int>(platform.recordedKeys.sent.count(Qt::Key_F1));
+        }
+    }
+    int countTriggers(QAction* action) const { return triggers.value(action); }
+
+    void press(int i) { QTest::mousePress(button(i), Qt::LeftButton, {}, {5, 5}); }
+    void release(int i, QPoint at) { QTest::mouseRelease(button(i), Qt::LeftButton, {}, at); }
+
+    QHash<QAction*, int> triggers;
+    QStringList statusWhenRun;
+};
+
+TEST_F(ToolbarCommandTest, PressSinksReleaseOutsideRunsNothingClickRestores) {
+    for (QAction* action : {mainform.mnuSave, mainform.mnuClipboard, mainform.mnuPrint}) {
+        QObject::connect(action, &QAction::triggered, &mainform,
+                         [this, action] { ++triggers[action]; });
+    }
+    for (int i = 0; i < 4; ++i) {
+        press(i);
+        EXPECT_EQ(faceOf(i), faceOf(i + 40)) << i;
+        release(i, {-30, 60}); // the pointer left the button before the release
+        QCoreApplication::processEvents();
+        EXPECT_EQ(faceOf(i), faceOf(i + 40)) << i;
+        EXPECT_EQ(runs(i), 0) << i;
+
+        mainform.setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
+        press(i);
+        release(i, {10, 10});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(faceOf(i), faceOf(i + 20)) << i;
+        EXPECT_EQ(runs(i), 1) << i;
+        EXPECT_EQ(mainform.statusText(), QString()) << i;
+    }
+    // The status text was already cleared when each command ran, Save As included.
+    EXPECT_EQ(statusWhenRun, (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(platform.recordedKeys.sent, (QList<Qt::Key>{Qt::Key_F1}));
+}
+
+TEST_F(ToolbarCommandTest, PressOnOneButtonReleaseOnAnotherIsNoClick) {
+    press(1);
+    release(1, button(2)->pos() - button(1)->pos() + QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(faceOf(1), faceOf(41));
+    EXPECT_EQ(faceOf(2), faceOf(22));
+    EXPECT_TRUE(statusWhenRun.isEmpty());
+}
+
+} // namespace
