@@ -15,6 +15,7 @@
 #include "host/platform.h"
 #include "host/twips.h"
 #include "output/saveasform.h"
+#include "output/printingform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -305,6 +306,12 @@ void Mainform::mnuSave_Click() {
 }
 
 void Mainform::mnuPrint_Click() {
+    if (printingform_.isNull() || printingform_->isHidden()) { // gone, or closing
+        printingform_ = new Printingform(platform_, *ImageMan1, this);
+    }
+    printingform_->show();
+    printingform_->raise();
+    printingform_->activateWindow();
     setStatusText(QString());
 }
 

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class Printingform;
 class Toolbar;
 class Saveasform;
 struct AppState;
@@ -118,6 +119,7 @@ private:
     AppState& state_;
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
+    QPointer<Printingform> printingform_; // while the Print window is open
     std::unique_ptr<Pictureform> pictureform_;
     QPointer<Clipform> clipform_;
     Saveasform* saveasform_ = nullptr; // created at the first Save As, then only hidden

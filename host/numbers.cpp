@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace host {
 
 namespace {
@@ -100,6 +102,27 @@ double leadingNumber(QStringView text) {
     bool ok = false;
     const double value = number.toDouble(&ok);
     return ok ? value : 0;
+}
+
+std::optional<double> strictNumber(QStringView text, const QLocale& locale) {
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = locale.toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+double requireNumber(QStringView text, const QLocale& locale) {
+    const std::optional<double> value = strictNumber(text, locale);
+    if (!value) {
+        throw Error(13, QStringLiteral("Type mismatch"));
+    }
+    return *value;
 }
 
 } // namespace host

@@ -2,12 +2,14 @@
 
 #include "host/error.h"
 
+#include <QLocale>
 #include <QStringView>
 
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace host {
 
@@ -17,6 +19,14 @@ namespace host {
 // digits. Reading stops at the first character that cannot continue the number. Never fails:
 // a text that does not begin with a number gives 0.
 double leadingNumber(QStringView text);
+
+// The strict rule: the whole text, apart from leading and trailing blanks, must be a number
+// written in the given locale (the user's by default). An empty or non-numeric text gives
+// nothing.
+std::optional<double> strictNumber(QStringView text, const QLocale& locale = QLocale());
+// The same, for a step that fails on a text that is not a number: throws Error 13
+// "Type mismatch".
+double requireNumber(QStringView text, const QLocale& locale = QLocale());
 
 // Rounds to the nearest whole number, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4),
 // and checks the target type's range. Throws Error::overflow() when the value does not fit.

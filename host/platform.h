@@ -2,9 +2,11 @@
 
 #include "host/beeper.h"
 #include "host/clipboard.h"
+#include "host/cups_printer.h"
 #include "host/help_file.h"
 #include "host/key_sender.h"
 #include "host/message_box.h"
+#include "host/printer.h"
 #include "host/screen.h"
 #include "host/window_system.h"
 
@@ -23,6 +25,7 @@ public:
     virtual MessageBox& messages() = 0;
     virtual Beeper& beeper() = 0;
     virtual KeySender& keys() = 0;
+    virtual Printer& printer() = 0;
     virtual WindowSystem& windowSystem() = 0;
     HelpFile& helpFile() { return helpFile_; }
 
@@ -38,6 +41,7 @@ public:
     MessageBox& messages() override { return messages_; }
     Beeper& beeper() override { return beeper_; }
     KeySender& keys() override { return keys_; }
+    Printer& printer() override { return printer_; }
     WindowSystem& windowSystem() override { return windowSystem_; }
 
 private:
@@ -46,6 +50,7 @@ private:
     QtMessageBox messages_;
     QtBeeper beeper_;
     QtKeySender keys_;
+    CupsPrinter printer_;
     QtWindowSystem windowSystem_;
 };
 

@@ -7,6 +7,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  libcups2-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev libx11-xcb-dev
   fonts-dejavu-core
 )

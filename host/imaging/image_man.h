@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class QPainter;
+
 namespace host {
 
 class Clipboard;
@@ -51,6 +53,19 @@ public:
 
     const QImage& heldImage() const { return image_; }
 
+    // Printing: PrintImage draws the held image scaled into the rectangle given by the four
+    // edges, in twips of the page, on the device context of an open print document.
+    void setPrinterDC(QPainter* dc) { printerDC_ = dc; }
+    void setPrintLeft(double twips) { printLeft_ = twips; }
+    void setPrintTop(double twips) { printTop_ = twips; }
+    void setPrintRight(double twips) { printRight_ = twips; }
+    void setPrintBottom(double twips) { printBottom_ = twips; }
+    double PrintLeft() const { return printLeft_; }
+    double PrintTop() const { return printTop_; }
+    double PrintRight() const { return printRight_; }
+    double PrintBottom() const { return printBottom_; }
+    void PrintImage();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -61,6 +76,11 @@ private:
     std::int16_t modeSetting_ = 0;
     std::int16_t optionSetting_ = 0;
     std::int16_t jpegQuality_ = 75;
+    QPainter* printerDC_ = nullptr;
+    double printLeft_ = 0;
+    double printTop_ = 0;
+    double printRight_ = 0;
+    double printBottom_ = 0;
 };
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform.h"
+#include "tests/support/fake_printer.h"
 
 #include <QImage>
 #include <QList>
@@ -111,6 +112,7 @@ public:
     RecordingMessageBox recordedMessages;
     CountingBeeper countingBeeper;
     RecordingKeySender recordedKeys;
+    FakePrinter fakePrinter;
     host::QtWindowSystem plainWindowSystem;
 
     host::Screen& screen() override { return fixedScreen; }
@@ -118,6 +120,7 @@ public:
     host::MessageBox& messages() override { return recordedMessages; }
     host::Beeper& beeper() override { return countingBeeper; }
     host::KeySender& keys() override { return recordedKeys; }
+    host::Printer& printer() override { return fakePrinter; }
     host::WindowSystem& windowSystem() override { return plainWindowSystem; }
 };
 

@@ -1,0 +1,163 @@
+// A capture, then Print, as the user does it: the real program under its own X server, driven
+// with xdotool, printing to the test queue (tests/print/cups_queue.sh); the PDFs that the
+// queue's driver writes are rendered with pdftoppm and measured.
+#include "tests/e2e/support/x_session.h"
+#include "tests/print/support/print_queue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace e2e;
+using namespace print_queue;
+
+constexpr double kTwipsPerPixel = 15; // Xvfb's 96 dots per inch
+
+class PrintE2e : public testing::Test {
+protected:
+    PrintE2e()
+        : session({.width = 640, .height = 480}) {}
+
+    void SetUp() override {
+        ASSERT_FALSE(folder().isEmpty()) << "run through ctest: the queue is its fixture";
+        useTestScheduler(); // skrimo gets this process's environment
+        waitForIdleQueues();
+        removePdfs();
+
+        session.paintPattern();
+        app = &session.startSkrimo();
+        ASSERT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 0; }, 3s));
+        session.activate(app->mainWindow());
+        session.key("F9");
+        std::optional<std::filesystem::path> clip;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                clip = session.clipboardPng();
+                return clip && imageSize(*clip) == session.screenSize();
+            },
+            5s))
+            << "no capture of the whole screen";
+        ASSERT_TRUE(session.waitForWindow("Skrimo Clipboard Viewer"));
+
+        session.activate(app->mainWindow());
+        session.key("ctrl+p");
+        const std::optional<WindowId> print = session.waitForWindow("Print");
+        ASSERT_TRUE(print) << "no Print window";
+        printWindow = *print;
+        session.activate(printWindow);
+        jobsBefore = jobsTaken();
+    }
+
+    // The captured screen's size on paper at the given scale, in twips.
+    QSizeF imageTwips(double scalePercent) const {
+        return {session.screenSize().width * kTwipsPerPixel * scalePercent / 100,
+                session.screenSize().height * kTwipsPerPixel * scalePercent / 100};
+    }
+
+    // The focus starts on "Centered"; the tab order follows the layout.
+    void tabTo(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            session.key("Tab");
+        }
+    }
+    void replaceText(const std::string& text) {
+        session.key("ctrl+a");
+        session.type(text);
+    }
+
+    void expectPrinted(int copies, const QRectF& box) {
+        EXPECT_TRUE(session.waitForNoWindow("Print")) << "the Print window stays open";
+        const QStringList files = waitForPdfs(copies);
+        EXPECT_EQ(jobsTaken() - jobsBefore, copies);
+        ASSERT_EQ(files.size(), copies);
+        for (const QString& f : files) {
+            const Page page = render(f);
+            EXPECT_EQ(page.pages, 1) << f.toStdString();
+            expectNear(page.marked, box);
+        }
+    }
+
+    // A message box over the Print window, answered; nothing printed, the window still open.
+    void expectRefusedWithAMessage() {
+        const std::optional<WindowId> box = session.waitForWindow("Skrimo  Win95");
+        ASSERT_TRUE(box) << "no message";
+        session.activate(*box);
+        session.key("Return");
+        EXPECT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+        EXPECT_TRUE(session.windows().mapped(printWindow));
+        waitForIdleQueues();
+        EXPECT_EQ(jobsTaken(), jobsBefore);
+        EXPECT_TRUE(pdfs().isEmpty());
+    }
+
+    XSession session;
+    SkrimoApp* app = nullptr;
+    WindowId printWindow = 0;
+    int jobsBefore = 0;
+};
+
+TEST_F(PrintE2e, OKAtOncePrintsTheCaptureCentredAtFullSize) {
+    session.key("alt+k");
+    const QSizeF size = imageTwips(100);
+    const double cx = kPrintableWidthPt * 20 / 2;
+    const double cy = kPrintableHeightPt * 20 / 2;
+    expectPrinted(
+        1, onPaper(cx - size.width() / 2, cy - size.height() / 2, size.width(), size.height()));
+}
+
+TEST_F(PrintE2e, TypedOffsetsAndScaling) {
+    tabTo(1); // OffsetX: typing unticks "Centered"
+    session.type("1");
+    tabTo(1); // OffsetY
+    session.type("2");
+    tabTo(1); // Scaleval
+    replaceText("50");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(50);
+    expectPrinted(1, onPaper(1440, 2880, size.width(), size.height()));
+}
+
+TEST_F(PrintE2e, ThreeCopiesAreThreeJobs) {
+    tabTo(1); // OffsetX; empty offsets print half an inch from the corner
+    session.type(" ");
+    tabTo(3); // OffsetY, Scaleval, Copybox
+    replaceText("3");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(100);
+    expectPrinted(3, onPaper(720, 720, size.width(), size.height()));
+}
+
+TEST_F(PrintE2e, AnOffsetAtThePrintableWidthIsRefused) {
+    tabTo(1);
+    session.type("7"); // the printable area is 7 inches wide
+    session.key("alt+k");
+    expectRefusedWithAMessage();
+}
+
+TEST_F(PrintE2e, LeavingOffsetXWithTextThatIsNoNumberBringsTheFocusBack) {
+    tabTo(1);
+    session.type("abc");
+    tabTo(1); // towards OffsetY
+    const std::optional<WindowId> box = session.waitForWindow("Skrimo  Win95");
+    ASSERT_TRUE(box) << "no \"Invalid number\"";
+    session.activate(*box);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+    // Still in OffsetX: what is typed now is the left offset, not the top one.
+    session.key("ctrl+a");
+    session.type("1");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(100);
+    expectPrinted(1, onPaper(1440, 720, size.width(), size.height()));
+}
+
+TEST_F(PrintE2e, AStoppedQueueCannotPrint) {
+    struct Restart {
+        ~Restart() { run(QStringLiteral("cupsenable"), {kQueue}); }
+    } restart;
+    run(QStringLiteral("cupsdisable"), {kQueue});
+    session.key("alt+k");
+    expectRefusedWithAMessage();
+}
+
+} // namespace
