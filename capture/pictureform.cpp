@@ -346,18 +346,14 @@ void Pictureform::keyPressEvent(QKeyEvent* event) {
 }
 
 bool Pictureform::eventFilter(QObject* watched, QEvent* event) {
-    // Moving over the instructions or clicking them hides them (a click there starts no
-    // drag); moving over the read-out hides it.
+    // Moving over the instructions or clicking them hides them; moving over the read-out
+    // hides it. A press on the instructions still starts a drag: the corner a user wants is
+    // often right there, and the labels pass their presses on to the window.
     const QEvent::Type type = event->type();
     const bool over =
         type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
-    if (watched == Yellowbox) {
-        if (over || type == QEvent::MouseButtonPress) {
-            Yellowbox->hide();
-        }
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
-            return true;
-        }
+    if (watched == Yellowbox && (over || type == QEvent::MouseButtonPress)) {
+        Yellowbox->hide();
     } else if (watched == Dimbox && over) {
         Dimbox->hide();
     }

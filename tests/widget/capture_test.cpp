@@ -225,6 +225,19 @@ TEST_F(CaptureTest, ReleasesWithNothingInsideLetTheUserDragAgain) {
     EXPECT_EQ(platform.memoryClipboard.content.size(), QSize(8, 18));
 }
 
+TEST_F(CaptureTest, PressOnTheInstructionsStartsADrag) {
+    capture(0);
+    ASSERT_TRUE(frozen().Yellowbox->isVisible());
+    const QPoint onInstructions(20, 30);
+    QTest::mousePress(frozen().Yellowbox, Qt::LeftButton, {}, onInstructions);
+    EXPECT_FALSE(frozen().Yellowbox->isVisible());
+    EXPECT_TRUE(frozen().Dimbox->isVisible());
+    move({20, 30});
+    move({120, 130});
+    QTest::mouseRelease(frozen().Yellowbox, Qt::LeftButton, {}, QPoint(120, 130));
+    EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(21, 31, 98, 98)));
+}
+
 TEST_F(CaptureTest, RightButtonMovesChangeNothing) {
     capture(0);
     QTest::mousePress(&frozen(), Qt::RightButton, {}, QPoint(50, 60));
