@@ -149,7 +149,7 @@ TEST_F(CaptureE2e, TheFrozenScreenShowsNoWindowOfOurs) {
     // After a first capture the viewer stands beside the main window.
     session.key("F9");
     clipboardOfSize({1024, 768});
-    ASSERT_TRUE(session.waitForWindow("Skrimo Clipboard Viewer"));
+    ASSERT_TRUE(app->waitForViewerActive());
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(waitForFrozenScreen());
@@ -199,6 +199,7 @@ TEST_F(WideScreenCapture, WholeScreenAndAFarSection) {
     const auto whole = clipboardOfSize({3840, 2160}, "whole.png");
     EXPECT_EQ(readImage(whole).pixelsMatchingPattern({0, 0}), 3840LL * 2160);
 
+    ASSERT_TRUE(app->waitForViewerActive());
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(waitForFrozenScreen());

@@ -25,6 +25,7 @@ protected:
         session.key("F9");
         ASSERT_TRUE(waitUntil(
             [&] { return (capture = session.clipboardPng("capture.png")).has_value(); }, 5s));
+        ASSERT_TRUE(app->waitForViewerActive());
         fs::create_directories(out);
     }
 

@@ -37,7 +37,7 @@ protected:
             },
             5s))
             << "no capture of the whole screen";
-        ASSERT_TRUE(session.waitForWindow("Skrimo Clipboard Viewer"));
+        ASSERT_TRUE(app->waitForViewerActive());
 
         session.activate(app->mainWindow());
         session.key("ctrl+p");

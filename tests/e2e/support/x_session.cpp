@@ -86,6 +86,17 @@ std::optional<WindowId> SkrimoApp::waitForMenu(Ms timeout) {
     return menu;
 }
 
+std::optional<WindowId> SkrimoApp::waitForViewerActive(Ms timeout) {
+    std::optional<WindowId> viewer;
+    const bool active = waitUntil(
+        [&] {
+            viewer = session_.waitForWindow("Skrimo Clipboard Viewer", 0ms);
+            return viewer && session_.activeWindow() == viewer;
+        },
+        timeout);
+    return active ? viewer : std::nullopt;
+}
+
 void SkrimoApp::waitForMainWindow(Ms timeout) {
     XWindows& x = session_.windows();
     const bool shown = waitUntil(

@@ -77,6 +77,10 @@ public:
     // Waits for the main window to be mapped (and framed, under a window manager).
     void waitForMainWindow(Ms timeout = 10s);
 
+    // Waits for the end of a capture: the clipboard viewer shown and given the focus. Keys
+    // sent before then may reach the viewer instead of the window the test activates.
+    std::optional<WindowId> waitForViewerActive(Ms timeout = 5s);
+
 private:
     XSession& session_;
     std::filesystem::path folder_;
