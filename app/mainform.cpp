@@ -14,8 +14,8 @@
 #include "host/picture_box.h"
 #include "host/platform.h"
 #include "host/twips.h"
-#include "output/saveasform.h"
 #include "output/printingform.h"
+#include "output/saveasform.h"
 
 #include <QApplication>
 #include <QCloseEvent>

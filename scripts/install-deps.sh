@@ -12,7 +12,7 @@ build_packages=(
   fonts-dejavu-core
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format git
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
