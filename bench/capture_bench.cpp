@@ -127,6 +127,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < kRuns; ++i) {
         armSection(mainform);
         mainform.Timer4_Timer();
+        idle(200); // the frozen screen is painted before the user's hand gets anywhere
         Pictureform& frozen = mainform.pictureform();
         const double tx = state.TppX;
         const double ty = state.TppY;

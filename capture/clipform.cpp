@@ -7,7 +7,9 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 Clipform::Clipform(host::Platform& platform)
     : QWidget(nullptr, Qt::Window)
@@ -47,10 +49,14 @@ void Clipform::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void Clipform::paintEvent(QPaintEvent* /*event*/) {
+void Clipform::paintEvent(QPaintEvent* event) {
+    // Each pixel is written once: the picture where it lies, the background elsewhere.
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Base));
-    if (!picture_.isNull()) {
-        p.drawImage(0, 0, picture_);
+    const QRegion background = event->region().subtracted(QRegion(picture_.rect()));
+    for (const QRect& area : event->region().intersected(picture_.rect())) {
+        p.drawImage(area.topLeft(), picture_, area);
+    }
+    for (const QRect& area : background) {
+        p.fillRect(area, palette().color(QPalette::Base));
     }
 }
