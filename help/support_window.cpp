@@ -45,7 +45,7 @@ Support::Support(const host::Screen& screen)
     host::placeTwips(Closebutton, 3900, 3900, 975, 405, screen);
     connect(Closebutton, &QPushButton::clicked, this, &QWidget::close);
 
-    form_ = new host::FormGeometry(this, screen, host::FormGeometry::Sizing::Fixed);
+    form_ = new host::FormGeometry(this, screen, host::FormGeometry::Sizing::FixedShowingControls);
     Form_Load(screen);
 }
 

@@ -13,6 +13,8 @@ namespace {
 // How long a request may take to be reported before later moves count as the user's.
 constexpr qint64 kSettleMs = 1000;
 constexpr int kMaxCorrections = 3;
+// Room kept below and right of the lowest and rightmost control, in pixels.
+constexpr int kControlMargin = 4;
 } // namespace
 
 FormGeometry::FormGeometry(QWidget* window, const Screen& screen, Sizing sizing)
@@ -67,9 +69,14 @@ void FormGeometry::applyPosition() {
 
 void FormGeometry::applySize() {
     const QSize outer = sizePixels();
-    const QSize client(qMax(0, outer.width() - frame_.left() - frame_.right()),
-                       qMax(0, outer.height() - frame_.top() - frame_.bottom()));
-    if (sizing_ == Sizing::Fixed) {
+    QSize client(qMax(0, outer.width() - frame_.left() - frame_.right()),
+                 qMax(0, outer.height() - frame_.top() - frame_.bottom()));
+    const QRect controls = window_->childrenRect();
+    if (sizing_ == Sizing::FixedShowingControls && controls.isValid()) {
+        client = client.expandedTo(QSize(controls.right() + 1, controls.bottom() + 1) +
+                                   QSize(kControlMargin, kControlMargin));
+    }
+    if (sizing_ != Sizing::Resizable) {
         window_->setFixedSize(client);
     } else {
         window_->resize(client);

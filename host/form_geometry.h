@@ -18,7 +18,10 @@ class Screen;
 // the user moves the window with the mouse, that place becomes Left and Top instead.
 class FormGeometry : public QObject {
 public:
-    enum class Sizing { Fixed, Resizable };
+    // Fixed: the outer size, whatever lies beyond it. FixedShowingControls: the outer size, or
+    // more where the window manager's frame is taller than the one the window was drawn for,
+    // so that every control can be seen. Resizable: the user may change it.
+    enum class Sizing { Fixed, FixedShowingControls, Resizable };
 
     FormGeometry(QWidget* window, const Screen& screen, Sizing sizing);
 

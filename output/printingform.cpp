@@ -42,7 +42,8 @@ Printingform::Printingform(host::Platform& platform, host::ImageMan& imageMan, Q
     setFont(host::uiFont(8.25, true));
     paintLightGrey(this, QPalette::Window);
     setAutoFillBackground(true);
-    form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
+    form_ = new host::FormGeometry(this, platform_.screen(),
+                                   host::FormGeometry::Sizing::FixedShowingControls);
     buildControls();
     load();
 }

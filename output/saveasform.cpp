@@ -46,7 +46,8 @@ Saveasform::Saveasform(AppState& state, host::Platform& platform,
     pal.setColor(QPalette::Window, kLightGrey);
     setPalette(pal);
     setAutoFillBackground(true);
-    form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
+    form_ = new host::FormGeometry(this, platform_.screen(),
+                                   host::FormGeometry::Sizing::FixedShowingControls);
     form_->setWidth(kWidth);
     form_->setHeight(kHeight);
     buildControls();

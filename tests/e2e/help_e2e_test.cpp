@@ -117,13 +117,19 @@ TEST_F(HelpOnScreen, SupportWindowIsCentredAndEnterClosesIt) {
     session.key("Return");
     const auto support = session.waitForWindow("Technical Support");
     ASSERT_TRUE(support) << "no support window";
-    // 8580 x 4440 twips, frame included, in the middle of the 1024 x 768 screen.
+    // 8580 x 4440 twips, frame included, in the middle of the 1024 x 768 screen; a window
+    // manager's frame taller than the one the window was drawn for makes it grow downwards, so
+    // the Close button stays in sight.
     EXPECT_TRUE(waitUntil(
         [&] {
-            return session.frame(*support) == Rect{(1024 - 572) / 2, (768 - 296) / 2, 572, 296};
+            const Rect f = session.frame(*support);
+            return f.x == (1024 - 572) / 2 && f.y == (768 - 296) / 2 && f.width == 572 &&
+                   f.height >= 296;
         },
         3s))
         << session.frame(*support);
+    // The Close button ends at 3900 + 405 twips: 287 pixels into the client area.
+    EXPECT_GE(session.windows().geometry(*support)->height, 287);
     session.activate(*support);
     session.key("Return");
     EXPECT_TRUE(session.waitForNoWindow("Technical Support"));
