@@ -1,15 +1,13 @@
 #include "host/screen.h"
 
+#include "host/twips.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
 namespace host {
-
-namespace {
-constexpr double kTwipsPerInch = 1440.0;
-}
 
 QSize QtScreen::sizePixels() const {
     return QGuiApplication::primaryScreen()->geometry().size();

@@ -9,6 +9,8 @@ namespace host {
 
 class Screen;
 
+inline constexpr double kTwipsPerInch = 1440;
+
 // A rectangle given in twips, in pixels of the screen.
 QRect pixelsFromTwips(double left, double top, double width, double height, const Screen& screen);
 

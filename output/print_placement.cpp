@@ -1,16 +1,16 @@
 #include "output/print_placement.h"
 
 #include "host/numbers.h"
+#include "host/twips.h"
 
 namespace {
-constexpr double kTwipsPerInch = 1440;
 constexpr std::int16_t kDefaultOffset = 720; // half an inch
 } // namespace
 
 bool offsetsIncompatible(const PrintOffsets& offsets, double printableWidth,
                          double printableHeight) {
-    return offsets.xInches * kTwipsPerInch >= printableWidth ||
-           offsets.yInches * kTwipsPerInch >= printableHeight;
+    return offsets.xInches * host::kTwipsPerInch >= printableWidth ||
+           offsets.yInches * host::kTwipsPerInch >= printableHeight;
 }
 
 PageCentre pageCentre(double printableWidth, double printableHeight) {
@@ -19,7 +19,7 @@ PageCentre pageCentre(double printableWidth, double printableHeight) {
 
 WholeOffsets wholeOffsets(const PrintOffsets& offsets) {
     const auto whole = [](double inches) {
-        const std::int16_t twips = host::toInt16(inches * kTwipsPerInch);
+        const std::int16_t twips = host::toInt16(inches * host::kTwipsPerInch);
         return twips == 0 ? kDefaultOffset : twips;
     };
     return {whole(offsets.xInches), whole(offsets.yInches)};

@@ -1,6 +1,7 @@
 #include "host/imaging/image_man.h"
 
 #include "host/error.h"
+#include "host/twips.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -10,7 +11,6 @@ namespace host {
 namespace {
 constexpr int kErrorNoImage = 30311;
 constexpr int kErrorNoPrinterDC = 30312;
-constexpr double kTwipsPerInch = 1440;
 } // namespace
 
 void ImageMan::PrintImage() {
