@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/other_windows.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -121,6 +123,7 @@ private:
     host::FormGeometry* form_ = nullptr;
     QPointer<Printingform> printingform_; // while the Print window is open
     std::unique_ptr<Pictureform> pictureform_;
+    OtherWindows otherWindows_;
     QPointer<Clipform> clipform_;
     Saveasform* saveasform_ = nullptr; // created at the first Save As, then only hidden
 };

@@ -63,6 +63,7 @@ void Mainform::StartCapture(std::int16_t kind) {
     if (hasClipform()) {
         platform_.windowSystem().waitUntilHidden(&clipform());
     }
+    otherWindows_.hide({this, &clipform(), &pictureform()}, platform_.windowSystem());
 
     Pictureform& frozen = pictureform();
     guarded([&] {
@@ -106,6 +107,7 @@ void Mainform::returnAfterCapture() {
     form_->setLeft(15);
     form_->setTop(15);
     show();
+    otherWindows_.restore();
     setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
     QCoreApplication::processEvents();
     placeViewer();
@@ -118,4 +120,5 @@ void Mainform::returnAfterCancel() {
     form_->setLeft(2000);
     form_->setTop(2000);
     show();
+    otherWindows_.restore();
 }

@@ -150,6 +150,10 @@ TEST_F(CaptureE2e, TheFrozenScreenShowsNoWindowOfOurs) {
     session.key("F9");
     clipboardOfSize({1024, 768});
     ASSERT_TRUE(app->waitForViewerActive());
+    // And the Save As dialog is open in the middle of the screen.
+    session.activate(app->mainWindow());
+    session.key("ctrl+s");
+    ASSERT_TRUE(session.waitForWindow("Save As"));
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(waitForFrozenScreen());
@@ -160,6 +164,8 @@ TEST_F(CaptureE2e, TheFrozenScreenShowsNoWindowOfOurs) {
     const Image below = readImage(shot, Rect{0, 200, 300, 568});
     EXPECT_EQ(below.pixelsMatchingPattern({0, 200}), 300 * 568);
     session.key("Escape");
+    // The dialog comes back when the capture ends.
+    EXPECT_TRUE(session.waitForWindow("Save As"));
 }
 
 TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {

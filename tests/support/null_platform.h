@@ -25,6 +25,8 @@ public:
     double tppY = 15;
     QImage content;
     QList<QRect> grabs;
+    // Runs at each read, while the screen is being read.
+    std::function<void()> whileGrabbing;
 
     static QRgb patternAt(int x, int y) {
         return qRgb(x % 256, y % 256, (x / 256 + 16 * (y / 256)) % 256);
@@ -35,6 +37,9 @@ public:
     double twipsPerPixelY() const override { return tppY; }
     void grab(const QRect& area, QImage& into) override {
         grabs.append(area);
+        if (whileGrabbing) {
+            whileGrabbing();
+        }
         if (content.size() != size) {
             content = QImage(size, QImage::Format_RGB32);
             for (int y = 0; y < size.height(); ++y) {

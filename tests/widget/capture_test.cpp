@@ -6,6 +6,7 @@
 #include "host/imaging/image_man.h"
 #include "tests/support/null_platform.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -270,6 +271,36 @@ TEST_F(CaptureTest, ViewerShowsTheClipboardOrNothing) {
     QTRY_VERIFY(!mainform.hasClipform());
     mainform.mnuClipboard->trigger();
     EXPECT_TRUE(mainform.clipform().isVisible());
+}
+
+TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
+    mainform.mnuSave->trigger();
+    mainform.mnuPrint->trigger();
+    const auto shownTitles = [] {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible()) {
+                titles << w->windowTitle();
+            }
+        }
+        titles.sort();
+        return titles;
+    };
+    QStringList atGrab;
+    platform.fixedScreen.whileGrabbing = [&] {
+        atGrab = shownTitles();
+    };
+
+    capture(1);
+    EXPECT_TRUE(atGrab.isEmpty()) << atGrab.join(u',').toStdString();
+    EXPECT_EQ(shownTitles(),
+              (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
+
+    // A section capture: away while the frozen screen is up, back after a cancel.
+    capture(0);
+    EXPECT_EQ(shownTitles(), QStringList{QString()}); // the frozen screen alone
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_EQ(shownTitles(), (QStringList{"Print", "Save As", "Skrimo v4.1"}));
 }
 
 TEST_F(CaptureTest, WideScreensFreezeWhole) {
