@@ -4,12 +4,18 @@
 
 #include <QApplication>
 
-QString Session::prepareProcess() {
+#include <cstdio>
+
+bool Session::prepareProcess() {
     const QString problem = host::prepareDisplay();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return false;
+    }
     // Every pointer movement counts: a drag starts where its first movement lands, so a busy
     // moment must not merge that movement into later ones.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-    return problem;
+    return true;
 }
 
 Session::Session()

@@ -4,16 +4,14 @@
 #include "app/mainform.h"
 #include "host/platform.h"
 
-#include <QString>
-
 #include <memory>
 
 // One run of the program: its platform, its state and its main window, started up and shown.
 class Session {
 public:
-    // What must happen before the QApplication exists. Returns an empty text when the program
-    // can go on, otherwise the one line that says why not.
-    static QString prepareProcess();
+    // What must happen before the QApplication exists. Returns false, having said why in one
+    // line on the standard error, when the program cannot start.
+    static bool prepareProcess();
 
     Session();
 

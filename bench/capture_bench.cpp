@@ -80,9 +80,7 @@ double freezeOnce(Mainform& mainform) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const QString problem = Session::prepareProcess();
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    if (!Session::prepareProcess()) {
         return 1;
     }
     QApplication app(argc, argv);
