@@ -8,6 +8,7 @@
 #include "capture/clipform.h"
 #include "capture/pictureform.h"
 #include "help/help_commands.h"
+#include "host/colors.h"
 #include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
 #include "host/numbers.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr int kStartWidth = 4680;  // twips
 constexpr int kStartHeight = 2760; // twips
-const QColor kLightGrey(192, 192, 192);
-const QColor kLightYellow(255, 255, 128);
 
 QString hideShowAdvice() {
     return QStringLiteral("Press OK, then \r\n") +
@@ -54,9 +53,7 @@ Mainform::Mainform(AppState& state, host::Platform& platform)
     setObjectName(QStringLiteral("Mainform"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(QIcon(QPixmap::fromImage(skrimoIconImage())));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kLightGrey);
-    setPalette(pal);
+    host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
     buildControls();
@@ -96,9 +93,7 @@ void Mainform::buildControls() {
     Yellowbox->setAlignment(Qt::AlignCenter);
     Yellowbox->setFrameShape(QFrame::Box);
     Yellowbox->setAutoFillBackground(true);
-    QPalette tipPalette = Yellowbox->palette();
-    tipPalette.setColor(QPalette::Window, kLightYellow);
-    Yellowbox->setPalette(tipPalette);
+    host::setColor(Yellowbox, QPalette::Window, host::kLightYellow);
     host::placeTwips(Yellowbox, 0, 390, 1815, 240, screen);
     Yellowbox->hide();
 
@@ -128,9 +123,7 @@ void Mainform::buildControls() {
     Statusbox->setObjectName(QStringLiteral("Statusbox"));
     Statusbox->setWordWrap(true);
     Statusbox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette statusPalette = Statusbox->palette();
-    statusPalette.setColor(QPalette::WindowText, Qt::black);
-    Statusbox->setPalette(statusPalette);
+    host::setColor(Statusbox, QPalette::WindowText, Qt::black);
     host::placeTwips(Statusbox, 60, 1500, 4515, 1095, screen);
 
     // Below the visible area of the window.

@@ -2,16 +2,13 @@
 #include "app/app_state.h"
 #include "app/mainform.h"
 #include "capture/capture_math.h"
+#include "host/colors.h"
 #include "host/form_geometry.h"
 #include "host/platform.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
-
-namespace {
-const QColor kDarkRed(128, 0, 0);
-}
 
 void Mainform::OKButton_Click(int index) {
     Timer4->setInterval(capture::triggerIntervalMs(Delay->currentText()));
@@ -21,9 +18,7 @@ void Mainform::OKButton_Click(int index) {
     font.setBold(true);
     font.setPointSizeF(9.6);
     Statusbox->setFont(font);
-    QPalette statusPalette = Statusbox->palette();
-    statusPalette.setColor(QPalette::WindowText, kDarkRed);
-    Statusbox->setPalette(statusPalette);
+    host::setColor(Statusbox, QPalette::WindowText, host::kDarkRed);
 
     form_->setLeft(-form_->width() - 360);
     hide();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/mainform.h"
 #include "capture/capture_math.h"
+#include "host/colors.h"
 #include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
 #include "host/numbers.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kParkedLeft = 20000; // twips
-const QColor kLightYellow(255, 255, 128);
 
 QString instructions() {
     return QStringLiteral("Press the left mouse button and mark the area by dragging ") +
@@ -81,10 +81,8 @@ Pictureform::Pictureform(AppState& state, host::Platform& platform, Mainform& ma
     Dimbox->setAlignment(Qt::AlignCenter);
     Dimbox->setAutoFillBackground(true);
     Dimbox->setFont(host::uiFont(8.25, false));
-    QPalette dimPalette = Dimbox->palette();
-    dimPalette.setColor(QPalette::Window, Qt::black);
-    dimPalette.setColor(QPalette::WindowText, Qt::white);
-    Dimbox->setPalette(dimPalette);
+    host::setColor(Dimbox, QPalette::Window, Qt::black);
+    host::setColor(Dimbox, QPalette::WindowText, Qt::white);
     Dimbox->setMouseTracking(true);
     Dimbox->installEventFilter(this);
     host::placeTwips(Dimbox, 0, 0, 1635, 255, screen);
@@ -97,9 +95,7 @@ Pictureform::Pictureform(AppState& state, host::Platform& platform, Mainform& ma
     Yellowbox->setFrameShape(QFrame::Box);
     Yellowbox->setAutoFillBackground(true);
     Yellowbox->setFont(host::uiFont(8.25, false));
-    QPalette tipPalette = Yellowbox->palette();
-    tipPalette.setColor(QPalette::Window, kLightYellow);
-    Yellowbox->setPalette(tipPalette);
+    host::setColor(Yellowbox, QPalette::Window, host::kLightYellow);
     Yellowbox->setMouseTracking(true);
     Yellowbox->installEventFilter(this);
     host::placeTwips(Yellowbox, 0, 0, 3195, 1335, screen);

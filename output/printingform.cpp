@@ -1,5 +1,6 @@
 #include "output/printingform.h"
 
+#include "host/colors.h"
 #include "host/error.h"
 #include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kWidth = 5970;  // twips
 constexpr int kHeight = 2025; // twips
-const QColor kLightGrey(192, 192, 192);
-
-void paintLightGrey(QWidget* w, QPalette::ColorRole role) {
-    QPalette pal = w->palette();
-    pal.setColor(role, kLightGrey);
-    w->setPalette(pal);
-}
 
 } // namespace
 
@@ -40,7 +34,7 @@ Printingform::Printingform(host::Platform& platform, host::ImageMan& imageMan, Q
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Print"));
     setFont(host::uiFont(8.25, true));
-    paintLightGrey(this, QPalette::Window);
+    host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(),
                                    host::FormGeometry::Sizing::FixedShowingControls);
@@ -73,7 +67,7 @@ void Printingform::buildControls() {
     const auto offsetBox = [this, &screen](const char* name, int left) {
         auto* box = new QLineEdit(Frame2);
         box->setObjectName(QString::fromLatin1(name));
-        paintLightGrey(box, QPalette::Base);
+        host::setColor(box, QPalette::Base, host::kLightGrey);
         host::placeTwips(box, left, 570, 1032, 288, screen);
         box->installEventFilter(this);
         return box;
@@ -90,8 +84,8 @@ void Printingform::buildControls() {
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        paintLightGrey(box, QPalette::Base);
-        paintLightGrey(box, QPalette::Button);
+        host::setColor(box, QPalette::Base, host::kLightGrey);
+        host::setColor(box, QPalette::Button, host::kLightGrey);
         host::placeTwips(box, twips.x(), twips.y(), twips.width(), twips.height(), screen);
         return box;
     };

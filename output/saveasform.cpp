@@ -1,6 +1,7 @@
 #include "output/saveasform.h"
 
 #include "app/app_state.h"
+#include "host/colors.h"
 #include "host/drives.h"
 #include "host/error.h"
 #include "host/form_geometry.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kWidth = 6975;  // twips
 constexpr int kHeight = 3420; // twips
 constexpr int kStartType = 1; // "*.gif"
-const QColor kLightGrey(192, 192, 192);
 
 QString extensionMessage() {
     return QStringLiteral("Please specify the File Format (file extension)");
@@ -42,9 +42,7 @@ Saveasform::Saveasform(AppState& state, host::Platform& platform,
     setObjectName(QStringLiteral("Saveasform"));
     setWindowTitle(QStringLiteral("Save As"));
     setFont(host::uiFont(8.25, true));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kLightGrey);
-    setPalette(pal);
+    host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(),
                                    host::FormGeometry::Sizing::FixedShowingControls);
