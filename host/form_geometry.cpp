@@ -13,6 +13,7 @@ namespace {
 // How long a request may take to be reported before later moves count as the user's.
 constexpr qint64 kSettleMs = 1000;
 constexpr int kMaxCorrections = 3;
+constexpr int kRecheckMs = 100;
 // Room kept below and right of the lowest and rightmost control, in pixels.
 constexpr int kControlMargin = 4;
 } // namespace
@@ -23,6 +24,16 @@ FormGeometry::FormGeometry(QWidget* window, const Screen& screen, Sizing sizing)
     , screen_(screen)
     , sizing_(sizing) {
     window_->installEventFilter(this);
+    // Qt learns a frame's size without telling the window, so a window placed by its inner
+    // corner may send no move report at all: look again a few times while the request settles.
+    recheck_.setInterval(kRecheckMs);
+    connect(&recheck_, &QTimer::timeout, this, [this] {
+        if (!settling_ || settleClock_.elapsed() > kSettleMs) {
+            recheck_.stop();
+        } else if (window_->isVisible()) {
+            correctPlace();
+        }
+    });
 }
 
 void FormGeometry::setLeft(int twips) {
@@ -65,6 +76,16 @@ void FormGeometry::applyPosition() {
         place += QPoint(frame_.left(), frame_.top());
     }
     window_->move(place);
+    recheck_.start();
+}
+
+void FormGeometry::correctPlace() {
+    const QPoint requested = positionPixels();
+    if (window_->frameGeometry().topLeft() != requested && requestFitsScreen() &&
+        corrections_ < kMaxCorrections) {
+        ++corrections_;
+        window_->move(requested);
+    }
 }
 
 void FormGeometry::applySize() {
@@ -94,10 +115,7 @@ void FormGeometry::adoptUserMove() {
     if (settling_ && settleClock_.elapsed() <= kSettleMs) {
         // Qt may still replay a place it computed while the frame was unknown, putting the
         // inner corner where the frame belongs: put the window where it was asked to be.
-        if (actual != requested && requestFitsScreen() && corrections_ < kMaxCorrections) {
-            ++corrections_;
-            window_->move(requested);
-        }
+        correctPlace();
         return;
     }
     // Too late to be the answer to a request: from now on moves are the user's.

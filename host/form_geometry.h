@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QTimer>
 
 class QWidget;
 
@@ -46,6 +47,8 @@ private:
     void applyPosition();
     void applySize();
     void adoptUserMove();
+    // Puts a window that stands elsewhere than asked back in its place, a few times at most.
+    void correctPlace();
     bool requestFitsScreen() const;
 
     QWidget* window_;
@@ -59,6 +62,7 @@ private:
     // For a moment after a request, move reports are answers to it, not the user's doing.
     bool settling_ = false;
     int corrections_ = 0;
+    QTimer recheck_;
     QElapsedTimer settleClock_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace e2e {
 namespace {
 
@@ -51,12 +53,26 @@ protected:
         return waitUntil([&] { return !frozenScreenUp(); }, 5s);
     }
 
+    // Whether the read-out's text shows: light on its black box of 1635 x 255 twips, 300 twips
+    // above the pressed point.
+    bool readoutShown(Point pressed) {
+        const Rect box{pressed.x, pressed.y - 20, 109, 17};
+        const Image readout = readImage(session.screenshot("readout.png"), box);
+        return std::any_of(readout.pixels.begin(), readout.pixels.end(), [](const Rgb& p) {
+            return p.r > 160 && p.g > 160 && p.b > 160; // the text, smoothed at its edges
+        });
+    }
+
     // A drag whose first movement after the press is at `from`. X reports no movement to the
-    // point where the button went down, so the press comes one pixel up and left of it.
+    // point where the button went down, so the press comes one pixel up and left of it; the
+    // next movement waits until the read-out shows that the first one has been taken.
     void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {}) {
-        session.mouseMove(from.x - 1, from.y - 1);
+        const Point pressed{from.x - 1, from.y - 1};
+        session.mouseMove(pressed.x, pressed.y);
         session.mouseDown();
         session.mouseMove(from.x, from.y);
+        ASSERT_TRUE(waitUntil([&] { return readoutShown(pressed); }, 5s))
+            << "no read-out after the first movement";
         session.mouseMove(to.x, to.y);
         for (const std::string& k : keysBeforeRelease) {
             session.key(k);
