@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/startup.h"
 #include "host/display.h"
 
 #include <QApplication>
@@ -20,10 +21,14 @@ bool Session::prepareProcess() {
 
 Session::Session()
     : platform_(host::createPlatform())
-    , mainform_(state_, *platform_) {
+    , settings_(startup::readSettings(QCoreApplication::applicationFilePath(),
+                                      platform_->screen().twipsPerPixelX(),
+                                      platform_->screen().twipsPerPixelY()))
+    , mainWindow_(settings_, *platform_, heldImage_) {
     // The main window leaves the screen and hides during a capture; only Exit or closing the
     // main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    mainform_.load();
-    mainform_.show();
+    platform_->helpFile().setPath(settings_.helpPath);
+    mainWindow_.load();
+    mainWindow_.show();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/app_state.h"
-#include "app/mainform.h"
+#include "app/app_settings.h"
+#include "app/main_window.h"
+#include "host/imaging/held_image.h"
 #include "host/platform.h"
 
 #include <memory>
 
-// One run of the program: its platform, its state and its main window, started up and shown.
+// One run of the program: its platform, its settings, the held image and the main window,
+// started up and shown.
 class Session {
 public:
     // What must happen before the QApplication exists. Returns false, having said why in one
@@ -15,12 +17,12 @@ public:
 
     Session();
 
-    Mainform& mainform() { return mainform_; }
-    AppState& state() { return state_; }
+    MainWindow& mainWindow() { return mainWindow_; }
     host::Platform& platform() { return *platform_; }
 
 private:
     std::unique_ptr<host::Platform> platform_;
-    AppState state_;
-    Mainform mainform_;
+    AppSettings settings_;
+    host::HeldImage heldImage_;
+    MainWindow mainWindow_;
 };

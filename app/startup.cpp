@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "host/numbers.h"
-#include "host/profile.h"
+#include "host/runtime/numbers.h"
+#include "host/runtime/profile.h"
 
 #include <QFileInfo>
 
@@ -29,6 +29,26 @@ std::int16_t readCalibration(const QString& iniPath, const QString& key,
     } catch (const host::Error&) {
         return host::toInt16(host::leadingNumber(defaultValue));
     }
+}
+
+AppSettings readSettings(const QString& executablePath, double twipsPerPixelX,
+                         double twipsPerPixelY) {
+    const QFileInfo executable(executablePath);
+    AppSettings settings;
+    settings.appTitle = kAppTitle;
+    settings.appDate = kAppDate;
+    settings.appFolder = appFolderOf(executable.absolutePath());
+    settings.helpPath =
+        besideExecutable(settings.appFolder, executable.fileName(), QStringLiteral(".html"));
+    settings.iniPath =
+        besideExecutable(settings.appFolder, executable.fileName(), QStringLiteral(".ini"));
+    settings.capture.twipsPerPixelX = host::toInt16(twipsPerPixelX);
+    settings.capture.twipsPerPixelY = host::toInt16(twipsPerPixelY);
+    settings.capture.calibrationX =
+        readCalibration(settings.iniPath, QStringLiteral("Calibx"), QStringLiteral("1"));
+    settings.capture.calibrationY =
+        readCalibration(settings.iniPath, QStringLiteral("Caliby"), QStringLiteral("39"));
+    return settings;
 }
 
 QStringList delayItems() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,11 @@ QString besideExecutable(const QString& appFolder, const QString& executableFile
 // 16 bits gives the key's default.
 std::int16_t readCalibration(const QString& iniPath, const QString& key,
                              const QString& defaultValue);
+
+// The settings of the run of the executable at executablePath, on a screen with these twips
+// per pixel.
+AppSettings readSettings(const QString& executablePath, double twipsPerPixelX,
+                         double twipsPerPixelY);
 
 QStringList delayItems();
 

@@ -1,15 +1,15 @@
 #include "app/toolbar.h"
 
-#include "app/app_state.h"
-#include "app/mainform.h"
 #include "app/toolbar_faces.h"
 #include "app/tooltip.h"
 #include "host/platform.h"
-#include "host/twips.h"
+#include "host/ui/colors.h"
+#include "host/ui/twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -44,30 +44,75 @@ QPixmap facePixmap(int button, Look look) {
 
 } // namespace
 
-Toolbar::Toolbar(Mainform& form, AppState& state, host::Platform& platform)
-    : QObject(&form)
-    , form_(form)
-    , state_(state)
+Toolbar::Toolbar(QWidget& clientArea, const ToolbarCommands& commands, host::Platform& platform)
+    : QObject(&clientArea)
+    , clientArea_(clientArea)
+    , commands_(commands)
     , platform_(platform) {
+    buildControls();
     createFaceStores();
-    for (QLabel* button : form_.Thebutton) {
+    for (QLabel* button : buttons_) {
         button->setMouseTracking(true);
         button->installEventFilter(this);
     }
-    form_.Yellowbox->setMouseTracking(true);
-    form_.Yellowbox->installEventFilter(this);
-    form_.centralWidget()->setMouseTracking(true);
-    form_.centralWidget()->installEventFilter(this);
+    tooltipLabel_->setMouseTracking(true);
+    tooltipLabel_->installEventFilter(this);
+    clientArea_.setMouseTracking(true);
+    clientArea_.installEventFilter(this);
 
-    connect(form_.Timer2, &QTimer::timeout, this, &Toolbar::Timer2_Timer);
-    connect(form_.Timer3, &QTimer::timeout, this, &Toolbar::Timer3_Timer);
+    connect(tooltipShowTimer_, &QTimer::timeout, this, &Toolbar::showTooltip);
+    connect(tooltipHideTimer_, &QTimer::timeout, this, &Toolbar::hideTooltip);
+}
+
+void Toolbar::buildControls() {
+    const host::Screen& screen = platform_.screen();
+    for (int i = 0; i < 4; ++i) {
+        buttons_[static_cast<std::size_t>(i)] = new QLabel(&clientArea_);
+        buttons_[static_cast<std::size_t>(i)]->setObjectName(
+            QStringLiteral("toolbarButton%1").arg(i));
+        host::placeTwips(buttons_[static_cast<std::size_t>(i)], 360 * i, 15, 360, 330, screen);
+    }
+
+    line_ = new QFrame(&clientArea_);
+    line_->setObjectName(QStringLiteral("toolbarLine"));
+    line_->setFrameShape(QFrame::HLine);
+    line_->setFrameShadow(QFrame::Plain);
+    line_->setLineWidth(1);
+    host::placeTwips(line_, 0, 360, 9300, 15, screen);
+
+    tooltipLabel_ = new QLabel(&clientArea_);
+    tooltipLabel_->setObjectName(QStringLiteral("tooltipLabel"));
+    tooltipLabel_->setAlignment(Qt::AlignCenter);
+    tooltipLabel_->setFrameShape(QFrame::Box);
+    tooltipLabel_->setAutoFillBackground(true);
+    host::setColor(tooltipLabel_, QPalette::Window, host::kLightYellow);
+    host::placeTwips(tooltipLabel_, 0, 390, 1815, 240, screen);
+    tooltipLabel_->hide();
+
+    tooltipShowTimer_ = new QTimer(this);
+    tooltipShowTimer_->setObjectName(QStringLiteral("tooltipShowTimer"));
+    tooltipShowTimer_->setInterval(600);
+    tooltipHideTimer_ = new QTimer(this);
+    tooltipHideTimer_->setObjectName(QStringLiteral("tooltipHideTimer"));
+    tooltipHideTimer_->setInterval(1200);
+}
+
+void Toolbar::layOut() {
+    for (std::size_t i = 1; i < buttons_.size(); ++i) {
+        const QRect previous = buttons_[i - 1]->geometry();
+        buttons_[i]->move(previous.x() + previous.width(), buttons_[0]->y());
+    }
+    const QRect first = buttons_[0]->geometry();
+    const QRect line =
+        host::pixelsFromTwips(0, 15, platform_.screen().widthTwips(), 15, platform_.screen());
+    line_->setGeometry(0, first.y() + first.height() + line.y(), line.width(), 1);
 }
 
 void Toolbar::createFaceStores() {
     for (int button : {0, 1, 2, 3, kLightningButton}) {
         const QPixmap raised = facePixmap(button, Look::Raised);
         if (button < 4) {
-            Thebutton(button)->setPixmap(raised);
+            this->button(button)->setPixmap(raised);
         } else {
             addHiddenMember(button, raised);
         }
@@ -77,8 +122,8 @@ void Toolbar::createFaceStores() {
 }
 
 void Toolbar::addHiddenMember(int index, const QPixmap& face) {
-    auto* member = new QLabel(form_.centralWidget());
-    member->setObjectName(QStringLiteral("Thebutton%1").arg(index));
+    auto* member = new QLabel(&clientArea_);
+    member->setObjectName(QStringLiteral("toolbarButton%1").arg(index));
     member->setPixmap(face);
     // Out of sight below the window's visible area.
     host::placeTwips(member, 360 * (index % 20), 3000 + 360 * (index / 20), 360, 330,
@@ -87,29 +132,29 @@ void Toolbar::addHiddenMember(int index, const QPixmap& face) {
     hiddenMembers_[index] = member;
 }
 
-QLabel* Toolbar::Thebutton(int index) const {
+QLabel* Toolbar::button(int index) const {
     if (index >= 0 && index < 4) {
-        return form_.Thebutton[static_cast<std::size_t>(index)];
+        return buttons_[static_cast<std::size_t>(index)];
     }
     const auto found = hiddenMembers_.find(index);
     return found == hiddenMembers_.end() ? nullptr : found->second;
 }
 
-void Toolbar::Thebutton_MouseDown(int index) {
-    QLabel* button = Thebutton(index);
-    QLabel* sunken = Thebutton(index + kSunkenStore);
-    if (button != nullptr && sunken != nullptr) {
-        button->setPixmap(sunken->pixmap());
+void Toolbar::pressButton(int index) {
+    QLabel* pressed = button(index);
+    QLabel* sunken = button(index + kSunkenStore);
+    if (pressed != nullptr && sunken != nullptr) {
+        pressed->setPixmap(sunken->pixmap());
     }
 }
 
-void Toolbar::Thebutton_Click(int index) {
-    Thebutton(index)->setPixmap(Thebutton(index + kRaisedStore)->pixmap());
+void Toolbar::clickButton(int index) {
+    button(index)->setPixmap(button(index + kRaisedStore)->pixmap());
     // The raised face is painted before the command runs.
     QCoreApplication::processEvents();
-    form_.setStatusText(QString());
+    emit commandStarting();
     runCommand(index);
-    form_.setStatusText(QString());
+    emit commandFinished();
 }
 
 void Toolbar::runCommand(int index) {
@@ -117,13 +162,13 @@ void Toolbar::runCommand(int index) {
     // button runs.
     switch (index) {
     case 0:
-        form_.mnuSave->trigger();
+        commands_.save->trigger();
         break;
     case 1:
-        form_.mnuClipboard->trigger();
+        commands_.viewClipboard->trigger();
         break;
     case 2:
-        form_.mnuPrint->trigger();
+        commands_.print->trigger();
         break;
     case 3:
         // Acts exactly like the user pressing F1 in the main window.
@@ -134,9 +179,9 @@ void Toolbar::runCommand(int index) {
     }
 }
 
-void Toolbar::Thebutton_MouseMove(int index) {
-    QTimer* show = form_.Timer2;
-    QTimer* hide = form_.Timer3;
+void Toolbar::pointerOverButton(int index) {
+    QTimer* show = tooltipShowTimer_;
+    QTimer* hide = tooltipHideTimer_;
     // A running show delay keeps its count: the tooltip appears 600 ms after the movement
     // that found it idle.
     if (!show->isActive()) {
@@ -146,11 +191,10 @@ void Toolbar::Thebutton_MouseMove(int index) {
     QCoreApplication::processEvents();
     hide->start();
 
-    state_.TipText = tooltip::textOf(index);
-    state_.TipLeft = static_cast<float>(twipsOf(Thebutton(index)->x()));
-    const std::optional<tooltip::Placement> moved =
-        tooltip::forPointer(twipsOf(form_.Yellowbox->x()), state_.TipLeft, state_.TipText,
-                            textWidthTwips(state_.TipText));
+    tipText_ = tooltip::textOf(index);
+    tipLeft_ = static_cast<float>(twipsOf(button(index)->x()));
+    const std::optional<tooltip::Placement> moved = tooltip::forPointer(
+        twipsOf(tooltipLabel_->x()), tipLeft_, tipText_, textWidthTwips(tipText_));
     if (!moved) {
         return;
     }
@@ -160,31 +204,26 @@ void Toolbar::Thebutton_MouseMove(int index) {
     placeTip(moved->left, moved->width, moved->caption);
 }
 
-void Toolbar::Timer2_Timer() {
-    if (form_.Yellowbox->isVisible()) {
+void Toolbar::showTooltip() {
+    if (tooltipLabel_->isVisible()) {
         return;
     }
-    const tooltip::Placement shown =
-        tooltip::forShow(state_.TipLeft, state_.TipText, textWidthTwips(state_.TipText));
+    const tooltip::Placement shown = tooltip::forShow(tipLeft_, tipText_, textWidthTwips(tipText_));
     placeTip(shown.left, shown.width, shown.caption);
-    form_.Yellowbox->show();
+    tooltipLabel_->show();
 }
 
-void Toolbar::Timer3_Timer() {
-    hideTip();
-}
-
-void Toolbar::hideTip() {
-    form_.Yellowbox->hide();
-    form_.Timer2->stop();
+void Toolbar::hideTooltip() {
+    tooltipLabel_->hide();
+    tooltipShowTimer_->stop();
 }
 
 void Toolbar::placeTip(double left, double width, const QString& caption) {
     const host::Screen& screen = platform_.screen();
-    const QRect current = form_.Yellowbox->geometry();
+    const QRect current = tooltipLabel_->geometry();
     const QRect wanted = host::pixelsFromTwips(left, 0, width, 0, screen);
-    form_.Yellowbox->setGeometry(wanted.x(), current.y(), wanted.width(), current.height());
-    form_.Yellowbox->setText(caption);
+    tooltipLabel_->setGeometry(wanted.x(), current.y(), wanted.width(), current.height());
+    tooltipLabel_->setText(caption);
 }
 
 double Toolbar::twipsOf(int pixels) const {
@@ -192,13 +231,13 @@ double Toolbar::twipsOf(int pixels) const {
 }
 
 double Toolbar::textWidthTwips(const QString& text) const {
-    return twipsOf(QFontMetrics(form_.font()).horizontalAdvance(text));
+    return twipsOf(QFontMetrics(clientArea_.font()).horizontalAdvance(text));
 }
 
 int Toolbar::visibleIndexOf(const QObject* object) const {
-    for (int i = 0; i < 4; ++i) {
-        if (form_.Thebutton[static_cast<std::size_t>(i)] == object) {
-            return i;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        if (buttons_[i] == object) {
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -213,19 +252,19 @@ bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
     if (index >= 0) {
         switch (event->type()) {
         case QEvent::MouseMove:
-            Thebutton_MouseMove(index);
+            pointerOverButton(index);
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             pressed_ = index;
-            Thebutton_MouseDown(index);
+            pressButton(index);
             return true;
         case QEvent::MouseButtonRelease: {
             const bool click =
-                pressed_ == index && Thebutton(index)->rect().contains(mouse->position().toPoint());
+                pressed_ == index && button(index)->rect().contains(mouse->position().toPoint());
             pressed_ = -1;
             if (click) {
-                Thebutton_Click(index);
+                clickButton(index);
             }
             return true;
         }
@@ -236,8 +275,8 @@ bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
     // Moves over the window's other controls stay with them (they do not track the mouse), so
     // the background sees only its own.
     if (event->type() == QEvent::MouseMove &&
-        (watched == form_.Yellowbox || watched == form_.centralWidget())) {
-        hideTip();
+        (watched == tooltipLabel_ || watched == &clientArea_)) {
+        hideTooltip();
     }
     return QObject::eventFilter(watched, event);
 }

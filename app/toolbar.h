@@ -1,42 +1,66 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <array>
 #include <map>
 
-class Mainform;
+class QAction;
+class QFrame;
 class QLabel;
 class QPixmap;
-struct AppState;
+class QTimer;
+class QWidget;
 
 namespace host {
 class Platform;
 }
 
-// The four picture buttons across the top of the main window and their delayed yellow
-// tooltip. A button shows its sunken face while pressed and its raised face again when
-// clicked; the faces come from hidden members of the same button array, raised ones at the
-// button's index + 20 and sunken ones at index + 40.
+// The commands the toolbar's buttons run: the menu items' own actions, so that whatever the
+// menu runs, the button runs.
+struct ToolbarCommands {
+    QAction* save = nullptr;
+    QAction* viewClipboard = nullptr;
+    QAction* print = nullptr;
+};
+
+// The four picture buttons across the top of the main window, the line below them, and their
+// delayed yellow tooltip. A button shows its sunken face while pressed and its raised face
+// again when clicked; the faces come from hidden members of the same button array, raised
+// ones at the button's index + 20 and sunken ones at index + 40.
 class Toolbar : public QObject {
+    Q_OBJECT
+
 public:
-    Toolbar(Mainform& form, AppState& state, host::Platform& platform);
+    Toolbar(QWidget& clientArea, const ToolbarCommands& commands, host::Platform& platform);
+
+    // Lines the buttons up side by side and the line below them across the screen's width.
+    void layOut();
 
     // A member of the button array: 0 to 3 the visible buttons, 5 the unused lightning button,
     // 20 to 23 and 25 the raised faces, 40 to 43 and 45 the sunken ones. Null for other indices.
-    QLabel* Thebutton(int index) const;
+    QLabel* button(int index) const;
+    QLabel* tooltipLabel() const { return tooltipLabel_; }
+    const QTimer& tooltipShowTimer() const { return *tooltipShowTimer_; }
+    const QTimer& tooltipHideTimer() const { return *tooltipHideTimer_; }
 
-    void Thebutton_MouseDown(int index);
-    void Thebutton_Click(int index);
-    void Thebutton_MouseMove(int index);
-    void Timer2_Timer();
-    void Timer3_Timer();
-    // A movement over the window's background or over the tooltip itself.
-    void hideTip();
+    void pressButton(int index);
+    void clickButton(int index);
+    void pointerOverButton(int index);
+    void showTooltip();
+    void hideTooltip();
+
+signals:
+    // Around each command a button runs: the main window's status text is cleared.
+    void commandStarting();
+    void commandFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
     void createFaceStores();
     void addHiddenMember(int index, const QPixmap& face);
     void runCommand(int index);
@@ -45,9 +69,16 @@ private:
     double textWidthTwips(const QString& text) const;
     void placeTip(double left, double width, const QString& caption);
 
-    Mainform& form_;
-    AppState& state_;
+    QWidget& clientArea_;
+    ToolbarCommands commands_;
     host::Platform& platform_;
+    std::array<QLabel*, 4> buttons_{};
+    QFrame* line_ = nullptr;
+    QLabel* tooltipLabel_ = nullptr;
+    QTimer* tooltipShowTimer_ = nullptr;
+    QTimer* tooltipHideTimer_ = nullptr;
     std::map<int, QLabel*> hiddenMembers_;
-    int pressed_ = -1; // the visible button a mouse button went down on
+    int pressed_ = -1;  // the visible button a mouse button went down on
+    QString tipText_;   // the tooltip text of the button last passed over
+    float tipLeft_ = 0; // where the tooltip is to stand, twips
 };

@@ -1,6 +1,6 @@
 #include "capture/capture_math.h"
 
-#include "host/numbers.h"
+#include "host/runtime/numbers.h"
 
 namespace capture {
 
@@ -19,9 +19,9 @@ QPoint freezeSourcePoint(double leftTwips, double topTwips, std::int16_t tppX, s
     return {host::toInt32(x), host::toInt32(y)};
 }
 
-Readout readout(double x, double y, const AppState& s) {
-    const float dimX = static_cast<float>((x - s.DragX0) / s.TppX) - s.TuneX / s.TppX - 2;
-    const float dimY = static_cast<float>((y - s.DragY0) / s.TppY) - s.TuneY / s.TppY - 2;
+Readout readout(double x, double y, const Selection& s, std::int16_t tppX, std::int16_t tppY) {
+    const float dimX = static_cast<float>((x - s.originX) / tppX) - s.tuneX / tppX - 2;
+    const float dimY = static_cast<float>((y - s.originY) / tppY) - s.tuneY / tppY - 2;
     return {host::toInt16(dimX), host::toInt16(dimY)};
 }
 
@@ -29,14 +29,14 @@ QString readoutText(std::int16_t dimX, std::int16_t dimY) {
     return QStringLiteral("%1x%2").arg(dimX).arg(dimY);
 }
 
-SelectionRect dragSelection(double x, double y, const AppState& s) {
-    return {host::toInt32(s.DragX0 + s.TuneX), host::toInt32(s.DragY0 + s.TuneY), host::toInt32(x),
-            host::toInt32(y - 1)};
+SelectionRect dragSelection(double x, double y, const Selection& s) {
+    return {host::toInt32(s.originX + s.tuneX), host::toInt32(s.originY + s.tuneY),
+            host::toInt32(x), host::toInt32(y - 1)};
 }
 
-SelectionRect tunedSelection(const AppState& s) {
-    return {host::toInt32(s.DragX0 + s.TuneX), host::toInt32(s.DragY0 + s.TuneY), s.SelRect.right,
-            s.SelRect.bottom};
+SelectionRect tunedSelection(const Selection& s) {
+    return {host::toInt32(s.originX + s.tuneX), host::toInt32(s.originY + s.tuneY), s.rect.right,
+            s.rect.bottom};
 }
 
 ReleaseSizes releaseSizes(const SelectionRect& r, std::int16_t tppX, std::int16_t tppY) {

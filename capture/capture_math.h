@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "capture/selection.h"
 
 #include <QPoint>
 #include <QRect>
@@ -14,7 +14,7 @@ namespace capture {
 
 // The delay chosen in the list, in seconds: the number its text begins with ("none" gives 0).
 double delaySeconds(const QString& delayText);
-// Timer4's interval: 300 ms plus the delay.
+// The capture delay timer's interval: 300 ms plus the delay.
 std::int32_t triggerIntervalMs(const QString& delayText);
 
 // Where the freeze reads the screen, relative to the main window's drawing surface:
@@ -27,13 +27,13 @@ struct Readout {
     std::int16_t x;
     std::int16_t y;
 };
-Readout readout(double x, double y, const AppState& s);
+Readout readout(double x, double y, const Selection& s, std::int16_t tppX, std::int16_t tppY);
 QString readoutText(std::int16_t dimX, std::int16_t dimY);
 
 // The selection while dragging to the pointer at (x, y), twips.
-SelectionRect dragSelection(double x, double y, const AppState& s);
+SelectionRect dragSelection(double x, double y, const Selection& s);
 // The selection's upper-left corner after a fine-tune, right and bottom kept.
-SelectionRect tunedSelection(const AppState& s);
+SelectionRect tunedSelection(const Selection& s);
 
 // What a release copies out of the frozen image: the interior of the rubber band, in pixels.
 // Empty when the selection is too small to copy (below 4 twips, or an interior of zero or

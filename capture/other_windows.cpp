@@ -4,16 +4,28 @@
 
 #include <QApplication>
 
-void OtherWindows::hide(const QList<const QWidget*>& keep, host::WindowSystem& windowSystem) {
+namespace capture {
+
+void OtherWindows::noteShown(const QWidget* keep) {
+    shown_.clear();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !keep.contains(window)) {
+        if (window->isVisible() && window != keep) {
+            shown_.append(window);
+        }
+    }
+}
+
+void OtherWindows::clearScreen(host::WindowSystem& windowSystem) {
+    for (const QPointer<QWidget>& window : std::as_const(shown_)) {
+        if (window && window->isVisible()) {
             window->hide();
             hidden_.append(window);
         }
     }
-    for (const QPointer<QWidget>& window : std::as_const(hidden_)) {
+    for (const QPointer<QWidget>& window : std::as_const(shown_)) {
         windowSystem.waitUntilHidden(window);
     }
+    shown_.clear();
 }
 
 void OtherWindows::restore() {
@@ -24,3 +36,5 @@ void OtherWindows::restore() {
     }
     hidden_.clear();
 }
+
+} // namespace capture

@@ -1,6 +1,5 @@
 #include "help/help_commands.h"
 
-#include "app/app_state.h"
 #include "help/help_texts.h"
 #include "help/help_window.h"
 #include "help/support_window.h"
@@ -22,10 +21,12 @@ void bringForward(QWidget* window) {
 
 } // namespace
 
-HelpCommands::HelpCommands(QWidget& mainWindow, const AppState& state, host::Platform& platform)
+HelpCommands::HelpCommands(QWidget& mainWindow, const QString& appTitle, const QString& appDate,
+                           host::Platform& platform)
     : QObject(&mainWindow)
     , mainWindow_(mainWindow)
-    , state_(state)
+    , appTitle_(appTitle)
+    , appDate_(appDate)
     , platform_(platform) {
     auto* helpKey = new QAction(this);
     helpKey->setObjectName(QStringLiteral("helpKey"));
@@ -38,31 +39,31 @@ HelpCommands::HelpCommands(QWidget& mainWindow, const AppState& state, host::Pla
 HelpCommands::~HelpCommands() {
     // Top-level windows have no parent to take them along.
     delete helpWindow_;
-    delete support_;
+    delete supportWindow_;
 }
 
 HelpWindow* HelpCommands::helpWindow() const {
     return helpWindow_;
 }
 
-Support* HelpCommands::supportWindow() const {
-    return support_;
+SupportWindow* HelpCommands::supportWindow() const {
+    return supportWindow_;
 }
 
-void HelpCommands::mnuOnline_Click() {
+void HelpCommands::openHelp() {
     platform_.keys().sendKey(Qt::Key_F1);
 }
 
-void HelpCommands::mnuTechInfo_Click() {
-    platform_.messages().show(&mainWindow_, techInfoText(state_.AppTitle, state_.AppDate),
+void HelpCommands::showTechInfo() {
+    platform_.messages().show(&mainWindow_, techInfoText(appTitle_, appDate_),
                               host::MessageIcon::Information, QStringLiteral("TechInfo"));
 }
 
-void HelpCommands::mnuSupport_Click() {
-    if (support_ == nullptr) {
-        support_ = new Support(platform_.screen());
+void HelpCommands::showSupport() {
+    if (supportWindow_ == nullptr) {
+        supportWindow_ = new SupportWindow(platform_.screen());
     }
-    bringForward(support_);
+    bringForward(supportWindow_);
 }
 
 void HelpCommands::showHelpFile() {

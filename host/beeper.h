@@ -9,9 +9,4 @@ public:
     virtual void beep() = 0;
 };
 
-class QtBeeper : public Beeper {
-public:
-    void beep() override;
-};
-
 } // namespace host

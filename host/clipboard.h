@@ -15,11 +15,4 @@ public:
     virtual QImage image() const = 0;
 };
 
-class QtClipboard : public Clipboard {
-public:
-    void clear() override;
-    void setImage(const QImage& image) override;
-    QImage image() const override;
-};
-
 } // namespace host

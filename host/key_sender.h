@@ -11,10 +11,4 @@ public:
     virtual void sendKey(Qt::Key key) = 0;
 };
 
-// Posts a press and a release to the widget that has the focus in the active window.
-class QtKeySender : public KeySender {
-public:
-    void sendKey(Qt::Key key) override;
-};
-
 } // namespace host

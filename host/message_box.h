@@ -20,10 +20,4 @@ public:
                       const QString& title = kApplicationTitle) = 0;
 };
 
-class QtMessageBox : public MessageBox {
-public:
-    void show(QWidget* parent, const QString& text, MessageIcon icon,
-              const QString& title) override;
-};
-
 } // namespace host

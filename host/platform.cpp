@@ -1,5 +1,6 @@
 #include "host/platform.h"
 
+#include "host/qt/qt_platform.h"
 #include "host/x11/x11_platform.h"
 
 #include <QGuiApplication>

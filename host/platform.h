@@ -2,7 +2,6 @@
 
 #include "host/beeper.h"
 #include "host/clipboard.h"
-#include "host/cups_printer.h"
 #include "host/help_file.h"
 #include "host/key_sender.h"
 #include "host/message_box.h"
@@ -31,27 +30,6 @@ public:
 
 private:
     HelpFile helpFile_;
-};
-
-// Qt's own services: what every display offers.
-class QtPlatform : public Platform {
-public:
-    Screen& screen() override { return screen_; }
-    Clipboard& clipboard() override { return clipboard_; }
-    MessageBox& messages() override { return messages_; }
-    Beeper& beeper() override { return beeper_; }
-    KeySender& keys() override { return keys_; }
-    Printer& printer() override { return printer_; }
-    WindowSystem& windowSystem() override { return windowSystem_; }
-
-private:
-    QtScreen screen_;
-    QtClipboard clipboard_;
-    QtMessageBox messages_;
-    QtBeeper beeper_;
-    QtKeySender keys_;
-    CupsPrinter printer_;
-    QtWindowSystem windowSystem_;
 };
 
 // The platform for the running QGuiApplication's display.

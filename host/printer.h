@@ -16,19 +16,17 @@ public:
 
     // The printable area of the chosen printer's page, in twips.
     virtual QSizeF printableSize() = 0;
-    double ScaleWidth() { return printableSize().width(); }
-    double ScaleHeight() { return printableSize().height(); }
 
     // Prints a line of text at the top of the printable area; when no document is open, this
     // opens one with its first page.
     virtual void printLine(const QString& text) = 0;
     // The drawing context of the open document, its origin at the printable area's corner;
     // null when no document is open.
-    virtual QPainter* hdc() = 0;
+    virtual QPainter* documentPainter() = 0;
     // Ends the open document and hands it to the printer as one job.
-    virtual void EndDoc() = 0;
+    virtual void endDocument() = 0;
     // Abandons the open document: nothing of it reaches the printer.
-    virtual void KillDoc() = 0;
+    virtual void abandonDocument() = 0;
 
     // The printer-setup dialog; the printer chosen there serves the later documents.
     virtual void setup(QWidget* parent) = 0;

@@ -26,16 +26,4 @@ public:
     double heightTwips() const { return sizePixels().height() * twipsPerPixelY(); }
 };
 
-// The primary screen as Qt reports it.
-// Makes `image` a 32-bit RGB image of the given size, keeping its memory when it has one.
-void prepareImage(QImage& image, const QSize& size);
-
-class QtScreen : public Screen {
-public:
-    QSize sizePixels() const override;
-    double twipsPerPixelX() const override;
-    double twipsPerPixelY() const override;
-    void grab(const QRect& area, QImage& into) override;
-};
-
 } // namespace host

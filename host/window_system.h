@@ -14,10 +14,4 @@ public:
     virtual void waitUntilHidden(QWidget* window) = 0;
 };
 
-// Without a window manager to wait for: lets the pending events run.
-class QtWindowSystem : public WindowSystem {
-public:
-    void waitUntilHidden(QWidget* window) override;
-};
-
 } // namespace host

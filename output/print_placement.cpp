@@ -1,7 +1,7 @@
 #include "output/print_placement.h"
 
-#include "host/numbers.h"
-#include "host/twips.h"
+#include "host/runtime/numbers.h"
+#include "host/runtime/units.h"
 
 namespace {
 constexpr std::int16_t kDefaultOffset = 720; // half an inch

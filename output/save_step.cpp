@@ -1,20 +1,18 @@
 #include "output/save_step.h"
 
-#include "host/error.h"
-#include "host/imaging/image_man.h"
+#include "host/imaging/held_image.h"
+#include "host/runtime/error.h"
+#include "host/runtime/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QStandardPaths>
-#include <QWidget>
 
 namespace output {
 
 namespace {
 
-constexpr std::int16_t kModeSetting = 2;
 constexpr std::int16_t kGifColors = 256;
 constexpr std::int16_t kBitmapColors = 16;
 constexpr std::int16_t kJpegQuality = 100;
@@ -22,16 +20,18 @@ constexpr std::int16_t kJpegQuality = 100;
 // Writes the held image as the scratch BMP: in the application folder when that works, else
 // in the user's cache folder (an installed program's folder is not writable). Returns the
 // path written; when neither works, the application folder's error is the one reported.
-QString writeScratch(host::ImageMan& image, const QString& appFolder) {
+QString writeScratch(host::HeldImage& image, const QString& appFolder) {
     try {
         const QString path = scratchPath(appFolder);
-        image.SaveFile(path);
+        image.save(path);
         return path;
     } catch (const host::Error& appFolderError) {
         const QString fallback = fallbackScratchPath();
+        qCDebug(lcSkrimo, "scratch file in the application folder failed (%s); using %s",
+                qUtf8Printable(appFolderError.text()), qUtf8Printable(fallback));
         try {
             QDir().mkpath(QFileInfo(fallback).path());
-            image.SaveFile(fallback);
+            image.save(fallback);
             return fallback;
         } catch (const host::Error&) {
             throw appFolderError;
@@ -54,32 +54,24 @@ QString fallbackScratchPath() {
            QStringLiteral("/skrimo/temp.bmp");
 }
 
-void saveStep(const SaveTargets& targets, const QString& appFolder, const QString& savedPath,
+void saveStep(host::HeldImage& image, const QString& appFolder, const QString& savedPath,
               bool sixteenColors) {
-    host::ImageMan& image = targets.image;
-    image.setModeSetting(kModeSetting);
     const QString key = formatKey(savedPath);
     if (key == QLatin1String("GIF")) {
-        if (image.ColorCount() > kGifColors) {
-            image.ReduceColors(kGifColors, false, true);
-            image.Refresh();
+        if (image.colorCount() > kGifColors) {
+            image.reduceColors(kGifColors, false, true);
         }
     } else if (key == QLatin1String("BMP")) {
         if (sixteenColors) {
-            image.ReduceColors(kBitmapColors, false, true);
-            image.Refresh();
+            image.reduceColors(kBitmapColors, false, true);
         }
     } else if (key == QLatin1String("JPG")) {
         const QString scratch = writeScratch(image, appFolder);
         QCoreApplication::processEvents();
-        image.setImageFile(scratch);
-        image.Refresh();
+        image.load(scratch);
         image.setJpegQuality(kJpegQuality);
     }
-    image.setModeSetting(kModeSetting);
-    image.SaveFile(savedPath);
-    targets.mainWindow.setWindowTitle(QStringLiteral("Saved to ") + savedPath);
-    targets.statusbox.setText(QString());
+    image.save(savedPath);
 }
 
 } // namespace output

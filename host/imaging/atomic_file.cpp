@@ -1,6 +1,6 @@
 #include "host/imaging/atomic_file.h"
 
-#include "host/error.h"
+#include "host/runtime/error.h"
 
 #include <QFileInfo>
 

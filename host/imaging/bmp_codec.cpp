@@ -2,7 +2,7 @@
 #include "host/imaging/codecs.h"
 #include "host/imaging/picture_format.h"
 
-#include "host/error.h"
+#include "host/runtime/error.h"
 
 #include <QBuffer>
 #include <QImageWriter>

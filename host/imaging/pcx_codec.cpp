@@ -3,7 +3,7 @@
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_format.h"
 
-#include "host/error.h"
+#include "host/runtime/error.h"
 
 #include <QtEndian>
 

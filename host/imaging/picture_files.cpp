@@ -1,9 +1,9 @@
 #include "host/imaging/picture_files.h"
 
-#include "host/error.h"
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
 #include "host/imaging/picture_format.h"
+#include "host/runtime/error.h"
 
 #include <QBuffer>
 #include <QFile>

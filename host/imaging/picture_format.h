@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/runtime/error_numbers.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -8,11 +10,6 @@
 namespace host {
 
 enum class PictureFormat { Bmp, Gif, Jpg, Tif, Pcx, Dcx, Png };
-
-// Our own error numbers for pictures (errno values stay below 1000).
-inline constexpr int kErrorUnsupportedFormat = 30010;
-inline constexpr int kErrorCannotReadPicture = 30001;
-inline constexpr int kErrorCannotWritePicture = 30011;
 
 // The format that a file name's extension names, compared without case. Any other extension
 // throws host::Error "unsupported file format" naming it.

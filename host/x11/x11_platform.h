@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/platform.h"
+#include "host/qt/qt_platform.h"
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "host/x11/x11_screen.h"
 
+#include "host/imaging/image_buffer.h"
+
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/screen.h"
+#include "host/qt/qt_services.h"
 
 #include <xcb/xcb.h>
 

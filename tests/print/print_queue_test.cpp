@@ -1,7 +1,7 @@
 // The Print window with the real printer service against a real CUPS queue whose driver writes
 // each job as a PDF (tests/print/cups_queue.sh). The pages are read back by rendering them
 // with pdftoppm at 72 dots per inch, one pixel to the point.
-#include "host/cups_printer.h"
+#include "host/cups/cups_printer.h"
 #include "host/imaging/image_man.h"
 #include "output/printingform.h"
 #include "tests/print/support/print_queue.h"

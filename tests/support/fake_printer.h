@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/error.h"
 #include "host/printer.h"
+#include "host/runtime/error.h"
 
 #include <QImage>
 #include <QList>
@@ -56,16 +56,16 @@ public:
         documents.back().lines.append(text);
     }
 
-    QPainter* hdc() override { return painter_.isActive() ? &painter_ : nullptr; }
+    QPainter* documentPainter() override { return painter_.isActive() ? &painter_ : nullptr; }
 
-    void EndDoc() override {
+    void endDocument() override {
         if (painter_.isActive()) {
             painter_.end();
             documents.back().ended = true;
         }
     }
 
-    void KillDoc() override {
+    void abandonDocument() override {
         if (painter_.isActive()) {
             painter_.end();
             documents.back().killed = true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "host/imaging/image_buffer.h"
 #include "host/platform.h"
+#include "host/qt/qt_services.h"
 #include "tests/support/fake_printer.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "host/numbers.h"
+#include "host/runtime/numbers.h"
 
 #include <gtest/gtest.h>
 

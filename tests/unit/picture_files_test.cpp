@@ -1,6 +1,6 @@
-#include "host/error.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_files.h"
+#include "host/runtime/error.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/file_size_limit.h"
 

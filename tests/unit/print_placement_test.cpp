@@ -1,4 +1,4 @@
-#include "host/error.h"
+#include "host/runtime/error.h"
 #include "output/print_placement.h"
 
 #include <gtest/gtest.h>

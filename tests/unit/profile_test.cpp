@@ -1,4 +1,4 @@
-#include "host/profile.h"
+#include "host/runtime/profile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "app/mainform.h"
 #include "capture/clipform.h"
 #include "capture/pictureform.h"
-#include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
+#include "host/ui/form_geometry.h"
 #include "tests/support/null_platform.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "help/help_commands.h"
 #include "help/help_window.h"
 #include "help/support_window.h"
-#include "host/form_geometry.h"
+#include "host/ui/form_geometry.h"
 #include "tests/support/null_platform.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "app/app_icon.h"
 #include "app/app_state.h"
 #include "app/mainform.h"
-#include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
+#include "host/ui/form_geometry.h"
 #include "tests/support/null_platform.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/app_state.h"
 #include "app/mainform.h"
-#include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
+#include "host/ui/form_geometry.h"
 #include "output/printingform.h"
 #include "tests/support/null_platform.h"
 
@@ -343,7 +343,7 @@ TEST_F(PrintingformTest, AFailedPrintReportsItsNumberAndAbandonsTheDocument) {
         for (const auto& doc : printer().documents) {
             EXPECT_TRUE(doc.killed) << c.what; // a begun document never reaches the queue
         }
-        EXPECT_EQ(printer().hdc(), nullptr) << c.what;
+        EXPECT_EQ(printer().documentPainter(), nullptr) << c.what;
         ASSERT_TRUE(isOpen()) << c.what;
         EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << c.what; // pointer back to normal
         EXPECT_EQ(form->Scaleval->currentText(), QString::fromLatin1(c.scale));

@@ -1,6 +1,6 @@
-#include "host/error.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/image_man.h"
+#include "host/runtime/error.h"
 #include "output/save_step.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/null_platform.h"

@@ -1,7 +1,7 @@
 #include "app/app_state.h"
 #include "app/mainform.h"
-#include "host/form_geometry.h"
 #include "host/imaging/image_man.h"
+#include "host/ui/form_geometry.h"
 #include "output/file_list.h"
 #include "output/folder_list.h"
 #include "output/saveasform.h"

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "capture/capturer.h"
+#include "capture/clipboard_viewer.h"
+#include "output/print_dialog.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class Toolbar;
+struct AppSettings;
+
+namespace help {
+class HelpCommands;
+}
+
+namespace host {
+class FormGeometry;
+class HeldImage;
+class Platform;
+} // namespace host
+
+namespace output {
+class SaveAsDialog;
+}
+
+// The main window: the compact, always-on-top control panel with the menu bar, the toolbar,
+// the capture buttons, the delay list and the status text. It arms captures and shows their
+// outcome; closing it ends the program.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(const AppSettings& settings, host::Platform& platform, host::HeldImage& heldImage);
+    ~MainWindow() override;
+
+    // The window's share of start-up: runs once, before the window is first shown.
+    void load();
+
+    // Left, Top, Width and Height in twips, as the outer frame.
+    host::FormGeometry& form() { return *form_; }
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // The commands of the menus, the buttons and the keys.
+    void armCapture(capture::CaptureKind kind);
+    void openSaveAs();
+    void openPrint();
+    void showClipboardViewer();
+    // F12: moves the window off the screen, or back.
+    void toggleParked();
+
+    capture::Capturer& capturer() { return *capturer_; }
+    Toolbar& toolbar() { return *toolbar_; }
+    help::HelpCommands& helpCommands() { return *helpCommands_; }
+    // The open windows, or null.
+    capture::ClipboardViewer* clipboardViewer() const { return clipboardViewer_; }
+    output::SaveAsDialog* saveAsDialog() const { return saveAsDialog_; }
+    output::PrintDialog* printDialog() const { return printDialog_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption,
+                         const QKeySequence& shortcut = {});
+    // Returns true when the key is taken here and goes no further.
+    bool previewKey(int qtKey);
+
+    // A capture's outcome.
+    void leaveScreenForFreeze();
+    void returnAfterCapture();
+    void returnAfterCancel();
+    // The viewer, made at its first use and again after the user closed it.
+    capture::ClipboardViewer& viewer();
+    void placeViewer();
+
+    const AppSettings& settings_;
+    host::Platform& platform_;
+    host::HeldImage& heldImage_;
+    host::FormGeometry* form_ = nullptr;
+
+    std::array<QPushButton*, 2> captureButtons_{}; // section, whole screen
+    QLabel* delayLabel_ = nullptr;
+    QComboBox* delayList_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+
+    QAction* saveAction_ = nullptr;
+    QAction* printAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* captureSectionAction_ = nullptr;
+    QAction* captureWholeAction_ = nullptr;
+    QAction* hideShowAction_ = nullptr;
+    QAction* viewClipboardAction_ = nullptr;
+    QAction* onlineHelpAction_ = nullptr;
+    QAction* techInfoAction_ = nullptr;
+    QAction* supportAction_ = nullptr;
+
+    Toolbar* toolbar_ = nullptr;
+    help::HelpCommands* helpCommands_ = nullptr;
+    capture::Capturer* capturer_ = nullptr;
+    QPointer<capture::ClipboardViewer> clipboardViewer_;
+    QPointer<output::PrintDialog> printDialog_;    // while the Print window is open
+    output::SaveAsDialog* saveAsDialog_ = nullptr; // made at the first Save As, then only hidden
+};

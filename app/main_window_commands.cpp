@@ -1,0 +1,148 @@
+// The main window's commands: Save As, Print, F12, the viewer, and the capture from arming to
+// its outcome.
+#include "app/app_settings.h"
+#include "app/hide_show.h"
+#include "app/main_window.h"
+#include "capture/capture_math.h"
+#include "capture/clipboard_viewer.h"
+#include "host/platform.h"
+#include "host/runtime/guarded.h"
+#include "host/runtime/numbers.h"
+#include "host/ui/colors.h"
+#include "host/ui/form_geometry.h"
+#include "output/print_dialog.h"
+#include "output/save_as_dialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+
+QString hideShowAdvice() {
+    return QStringLiteral("Press OK, then \r\n") +
+           QStringLiteral("press F8 to capture a screen section; \r\n") +
+           QStringLiteral("press F9 to capture the whole screen;  \r\n") +
+           QStringLiteral("press F12 to return to the Skrimo window.");
+}
+
+void bringForward(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void MainWindow::openSaveAs() {
+    if (saveAsDialog_ == nullptr) {
+        saveAsDialog_ = new output::SaveAsDialog(platform_, heldImage_, settings_.appFolder, this);
+        connect(saveAsDialog_, &output::SaveAsDialog::saved, this, [this](const QString& path) {
+            setWindowTitle(QStringLiteral("Saved to ") + path);
+            setStatusText(QString());
+        });
+    }
+    bringForward(saveAsDialog_);
+}
+
+void MainWindow::openPrint() {
+    if (printDialog_.isNull() || printDialog_->isHidden()) { // gone, or closing
+        printDialog_ = new output::PrintDialog(platform_, heldImage_, this);
+    }
+    bringForward(printDialog_);
+    setStatusText(QString());
+}
+
+void MainWindow::toggleParked() {
+    const HideShowStep step = hideShowStep(form_->left(), form_->width());
+    form_->setLeft(step.newLeft);
+    if (step.showMessage) {
+        platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
+    }
+}
+
+capture::ClipboardViewer& MainWindow::viewer() {
+    if (clipboardViewer_.isNull()) {
+        clipboardViewer_ = new capture::ClipboardViewer(platform_);
+    }
+    return *clipboardViewer_;
+}
+
+void MainWindow::placeViewer() {
+    capture::ClipboardViewer& shown = viewer();
+    const capture::ViewerPlace place =
+        capture::viewerPlacement(platform_.screen().widthTwips(), form_->left(), form_->width());
+    shown.form().setWidth(place.width);
+    shown.form().setHeight(place.height);
+    shown.form().setTop(place.top);
+    shown.form().setLeft(place.left);
+    shown.show();
+    shown.raise();
+}
+
+void MainWindow::showClipboardViewer() {
+    placeViewer();
+    viewer().activateWindow();
+    setStatusText(QString());
+}
+
+void MainWindow::armCapture(capture::CaptureKind kind) {
+    capturer_->arm(kind, delayList_->currentText());
+
+    QFont font = statusLabel_->font();
+    font.setBold(true);
+    font.setPointSizeF(9.6);
+    statusLabel_->setFont(font);
+    host::setColor(statusLabel_, QPalette::WindowText, host::kDarkRed);
+
+    form_->setLeft(-form_->width() - 360);
+    hide();
+}
+
+bool MainWindow::previewKey(int qtKey) {
+    if (qtKey == Qt::Key_Space) {
+        platform_.messages().show(this, QStringLiteral("Please use another key."),
+                                  host::MessageIcon::Question, QStringLiteral("Capture"));
+        // Taken here: a focused button would otherwise be left pressed, or clicked after the
+        // message.
+        return true;
+    }
+    if (capturer_->isArmed()) {
+        capturer_->restartDelay();
+    }
+    return false;
+}
+
+void MainWindow::leaveScreenForFreeze() {
+    const int screenWidth = host::toInt32(platform_.screen().widthTwips());
+    if (!clipboardViewer_.isNull()) {
+        // Out of sight while the screen is frozen, so no strip of it lands in the capture.
+        host::guarded("parking the viewer", [&] {
+            clipboardViewer_->form().setLeft(screenWidth);
+            clipboardViewer_->hide();
+        });
+    }
+    setStatusText(QString());
+    form_->setLeft(screenWidth + 300);
+    QCoreApplication::processEvents();
+    hide();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::returnAfterCapture() {
+    form_->setLeft(15);
+    form_->setTop(15);
+    show();
+    setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
+    QCoreApplication::processEvents();
+    placeViewer();
+    raise();
+    viewer().activateWindow();
+    viewer().readClipboard();
+}
+
+void MainWindow::returnAfterCancel() {
+    form_->setLeft(2000);
+    form_->setTop(2000);
+    show();
+}

@@ -1,0 +1,160 @@
+#include "capture/capturer.h"
+
+#include "capture/capture_math.h"
+#include "capture/frozen_screen_window.h"
+#include "host/imaging/held_image.h"
+#include "host/imaging/image_buffer.h"
+#include "host/platform.h"
+#include "host/runtime/guarded.h"
+#include "host/runtime/numbers.h"
+#include "host/ui/form_geometry.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTimer>
+
+namespace capture {
+
+namespace {
+
+// The main window's drawing surface lies this far from its outer corner, in pixels: the frame
+// that the default calibration values describe.
+const QPoint kSurfaceOrigin(1, 39);
+
+// `area` of the image; parts of it beyond the image are black.
+QImage copyArea(const QImage& source, const QRect& area) {
+    if (source.rect().contains(area)) {
+        return source.copy(area); // keeps the format; a plain copy per row
+    }
+    QImage part(area.size(), QImage::Format_RGB32);
+    part.fill(Qt::black);
+    QPainter(&part).drawImage(QPoint(0, 0), source, area);
+    return part;
+}
+
+} // namespace
+
+Capturer::Capturer(const CaptureSettings& settings, host::Platform& platform,
+                   host::HeldImage& heldImage, const host::FormGeometry& mainWindowPlace,
+                   QObject* parent)
+    : QObject(parent)
+    , settings_(settings)
+    , platform_(platform)
+    , heldImage_(heldImage)
+    , mainWindowPlace_(mainWindowPlace)
+    , frozenScreen_(std::make_unique<FrozenScreenWindow>(settings, platform)) {
+    captureDelayTimer_ = new QTimer(this);
+    captureDelayTimer_->setObjectName(QStringLiteral("captureDelayTimer"));
+    captureDelayTimer_->setInterval(3600);
+    // The capture must never come before the delay the user chose.
+    captureDelayTimer_->setTimerType(Qt::PreciseTimer);
+    connect(captureDelayTimer_, &QTimer::timeout, this, &Capturer::triggerNow);
+    connect(frozenScreen_.get(), &FrozenScreenWindow::selectionReleased, this,
+            &Capturer::takeSelection);
+    connect(frozenScreen_.get(), &FrozenScreenWindow::cancelRequested, this, &Capturer::cancel);
+}
+
+Capturer::~Capturer() = default;
+
+void Capturer::prepare() {
+    const host::Screen& screen = platform_.screen();
+    FrozenScreenWindow& frozen = *frozenScreen_;
+    frozen.form().setWidth(host::toInt32(screen.widthTwips()));
+    frozen.form().setHeight(host::toInt32(screen.heightTwips()));
+    frozen.park();
+    frozen.winId();
+    frozen.ensurePolished();
+    host::prepareImage(frozen.frozenImage(), screen.sizePixels());
+    frozen.frozenImage().fill(Qt::black);
+}
+
+void Capturer::arm(CaptureKind kind, const QString& delayText) {
+    captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
+    kind_ = kind;
+    delayText_ = delayText;
+    armed_ = true;
+    captureDelayTimer_->start();
+}
+
+void Capturer::restartDelay() {
+    captureDelayTimer_->start();
+}
+
+void Capturer::triggerNow() {
+    captureDelayTimer_->stop();
+    if (delaySeconds(delayText_) > 0) {
+        platform_.beeper().beep();
+    }
+    if (armed_) {
+        freeze(kind_);
+    }
+}
+
+void Capturer::freeze(CaptureKind kind) {
+    FrozenScreenWindow& frozen = *frozenScreen_;
+    otherWindows_.noteShown(&frozen);
+    emit leavingScreen();
+    frozen.resetSelection();
+    armed_ = false;
+    host::guarded("emptying the held image", [this] { heldImage_.clear(); });
+    QCoreApplication::processEvents();
+    // The window manager takes frames away on its own time: the screen is read only once
+    // every window of ours is gone from it.
+    otherWindows_.clearScreen(platform_.windowSystem());
+
+    host::guarded("reading the screen", [&] {
+        const QPoint source = freezeSourcePoint(mainWindowPlace_.left(), mainWindowPlace_.top(),
+                                                settings_.twipsPerPixelX, settings_.twipsPerPixelY,
+                                                settings_.calibrationX, settings_.calibrationY);
+        const QPoint surface = mainWindowPlace_.positionPixels() + kSurfaceOrigin;
+        // The whole screen is frozen, whatever its size.
+        platform_.screen().grab(QRect(surface + source, platform_.screen().sizePixels()),
+                                frozen.frozenImage());
+    });
+    frozen.showFrozen();
+    if (kind == CaptureKind::WholeScreen) {
+        captureWholeScreen();
+    }
+}
+
+void Capturer::captureWholeScreen() {
+    QCoreApplication::processEvents();
+    // The screen exactly, from its pixel 0, 0, at its full size. Each step of the hand-off is
+    // guarded on its own: the capture ends whatever became of one of them.
+    handOff(QRect(QPoint(0, 0), platform_.screen().sizePixels()));
+    frozenScreen_->park();
+    otherWindows_.restore();
+    emit captured();
+}
+
+void Capturer::takeSelection(const QRect& area) {
+    frozenScreen_->hideRubberBand();
+    QCoreApplication::processEvents();
+    if (!handOff(area)) {
+        platform_.beeper().beep();
+        frozenScreen_->dropSelection();
+        return;
+    }
+    frozenScreen_->park();
+    otherWindows_.restore();
+    emit captured();
+}
+
+void Capturer::cancel() {
+    frozenScreen_->park();
+    otherWindows_.restore();
+    emit cancelled();
+}
+
+bool Capturer::handOff(const QRect& area) {
+    host::Clipboard& clipboard = platform_.clipboard();
+    bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
+    const QImage stagingImage = copyArea(frozenScreen_->frozenImage(), area);
+    complete &= host::guarded("putting the picture on the clipboard",
+                              [&] { clipboard.setImage(stagingImage); });
+    complete &= host::guarded("pasting the clipboard into the held image",
+                              [&] { heldImage_.paste(clipboard.image()); });
+    return complete;
+}
+
+} // namespace capture

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "capture/capture_settings.h"
+#include "capture/other_windows.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTimer;
+
+namespace host {
+class FormGeometry;
+class HeldImage;
+class Platform;
+} // namespace host
+
+namespace capture {
+
+class FrozenScreenWindow;
+
+enum class CaptureKind { Section, WholeScreen };
+
+// One capture from the trigger to its outcome: arms the delay, freezes the screen into the
+// frozen-screen window, lets the user mark a section (or takes the whole screen) and hands the
+// picture to the clipboard and the held image. Whoever armed it hears how it ended.
+class Capturer : public QObject {
+    Q_OBJECT
+
+public:
+    // `mainWindowPlace` is where the main window stands: the freeze reads the screen relative
+    // to its drawing surface, as the calibration values describe it.
+    Capturer(const CaptureSettings& settings, host::Platform& platform, host::HeldImage& heldImage,
+             const host::FormGeometry& mainWindowPlace, QObject* parent = nullptr);
+    ~Capturer() override;
+
+    // Sizes the frozen screen to the screen and makes its native window and image memory
+    // ready, so that the first capture is as quick as later ones.
+    void prepare();
+
+    // The capture starts 300 ms plus the delay that the text names ("none", "4 seconds").
+    void arm(CaptureKind kind, const QString& delayText);
+    bool isArmed() const { return armed_; }
+    // A key while armed: the interval starts afresh.
+    void restartDelay();
+    // The delay is over: a beep when there was one, then the freeze.
+    void triggerNow();
+    const QTimer& captureDelayTimer() const { return *captureDelayTimer_; }
+
+    FrozenScreenWindow& frozenScreen() { return *frozenScreen_; }
+
+signals:
+    // The program's windows leave the screen now, before it is read. Whoever listens hides
+    // its windows before returning; any other window of the program is hidden and later
+    // shown again here.
+    void leavingScreen();
+    // The picture is on the clipboard and is the held image.
+    void captured();
+    void cancelled();
+
+private:
+    void freeze(CaptureKind kind);
+    void captureWholeScreen();
+    void takeSelection(const QRect& area);
+    void cancel();
+    // Copies `area` of the frozen image to the clipboard and makes it the held image. Every
+    // step runs; returns false when one failed.
+    bool handOff(const QRect& area);
+
+    const CaptureSettings& settings_;
+    host::Platform& platform_;
+    host::HeldImage& heldImage_;
+    const host::FormGeometry& mainWindowPlace_;
+    std::unique_ptr<FrozenScreenWindow> frozenScreen_;
+    QTimer* captureDelayTimer_ = nullptr;
+    OtherWindows otherWindows_;
+    CaptureKind kind_ = CaptureKind::Section;
+    QString delayText_;
+    bool armed_ = false;
+};
+
+} // namespace capture

@@ -1,0 +1,281 @@
+#include "capture/frozen_screen_window.h"
+
+#include "capture/capture_math.h"
+#include "host/platform.h"
+#include "host/runtime/numbers.h"
+#include "host/ui/colors.h"
+#include "host/ui/form_geometry.h"
+#include "host/ui/twips.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace capture {
+
+namespace {
+
+constexpr int kParkedLeft = 20000; // twips
+
+QString instructions() {
+    return QStringLiteral("Press the left mouse button and mark the area by dragging ") +
+           QStringLiteral("the mouse from the upper left corner to the lower right corner.  ") +
+           QStringLiteral("Then, release the mouse button.  To fine tune the alignment of the "
+                          "upper-left corner") +
+           QStringLiteral(" press an arrow key.  To cancel, press Esc.");
+}
+
+} // namespace
+
+FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Platform& platform)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint)
+    , settings_(settings)
+    , platform_(platform)
+    , rubberBand_(platform.screen()) {
+    setObjectName(QStringLiteral("frozenScreenWindow"));
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
+    buildLabels();
+}
+
+void FrozenScreenWindow::buildLabels() {
+    const host::Screen& screen = platform_.screen();
+    readoutLabel_ = new QLabel(this);
+    readoutLabel_->setObjectName(QStringLiteral("readoutLabel"));
+    readoutLabel_->setAlignment(Qt::AlignCenter);
+    readoutLabel_->setAutoFillBackground(true);
+    readoutLabel_->setFont(host::uiFont(8.25, false));
+    host::setColor(readoutLabel_, QPalette::Window, Qt::black);
+    host::setColor(readoutLabel_, QPalette::WindowText, Qt::white);
+    readoutLabel_->setMouseTracking(true);
+    readoutLabel_->installEventFilter(this);
+    host::placeTwips(readoutLabel_, 0, 0, 1635, 255, screen);
+    readoutLabel_->hide();
+
+    instructionsLabel_ = new QLabel(instructions(), this);
+    instructionsLabel_->setObjectName(QStringLiteral("instructionsLabel"));
+    instructionsLabel_->setWordWrap(true);
+    instructionsLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    instructionsLabel_->setFrameShape(QFrame::Box);
+    instructionsLabel_->setAutoFillBackground(true);
+    instructionsLabel_->setFont(host::uiFont(8.25, false));
+    host::setColor(instructionsLabel_, QPalette::Window, host::kLightYellow);
+    instructionsLabel_->setMouseTracking(true);
+    instructionsLabel_->installEventFilter(this);
+    host::placeTwips(instructionsLabel_, 0, 0, 3195, 1335, screen);
+    // The platform's font may be wider than the one the box was drawn for: the box grows
+    // downwards until the whole text, the way to cancel included, can be read.
+    instructionsLabel_->resize(instructionsLabel_->width(), qMax(instructionsLabel_->height(),
+                                                                 instructionsLabel_->heightForWidth(
+                                                                     instructionsLabel_->width())));
+    instructionsLabel_->hide();
+    instructionsLabel_->raise();
+}
+
+void FrozenScreenWindow::showFrozen() {
+    parked_ = false;
+    form_->setTop(0);
+    form_->setLeft(0);
+    show();
+    raise();
+    activateWindow();
+    grabKeyboard();
+    showInstructions();
+}
+
+void FrozenScreenWindow::park() {
+    parked_ = true;
+    releaseKeyboard();
+    form_->setLeft(kParkedLeft);
+    hide(); // out of sight on any screen size, and it takes no input while parked
+}
+
+void FrozenScreenWindow::showInstructions() {
+    moveLabel(instructionsLabel_, 0, 0);
+    instructionsLabel_->show();
+    selection_.tuneX = 0;
+    selection_.tuneY = 0;
+    readoutLabel_->setText(QString());
+    readoutLabel_->hide();
+}
+
+void FrozenScreenWindow::startOutline(double x, double y) {
+    instructionsLabel_->hide();
+    readoutLabel_->show();
+    readoutLabel_->setText(QString());
+    moveLabel(readoutLabel_, x, y - 300);
+    setRubberBand(QRect(host::toInt32(x), host::toInt32(y), 0, 0));
+    update(rubberBand_.setVisible(true));
+}
+
+void FrozenScreenWindow::dragTo(Qt::MouseButtons buttons, double x, double y) {
+    if (buttons != Qt::LeftButton) {
+        return;
+    }
+    Selection& s = selection_;
+    if (!s.dragging) {
+        s.originX = host::toInt32(x);
+        s.originY = host::toInt32(y);
+        s.dragging = true;
+    }
+    const Readout dim = readout(x, y, s, settings_.twipsPerPixelX, settings_.twipsPerPixelY);
+    s.readoutX = dim.x;
+    s.readoutY = dim.y;
+    readoutLabel_->setText(readoutText(s.readoutX, s.readoutY));
+    s.rect = dragSelection(x, y, s);
+    QCoreApplication::processEvents();
+
+    // Each property is written only when it changes; a size only when it is positive.
+    QRect band = rubberBand_.twips();
+    band.moveTo(s.rect.left, s.rect.top);
+    const int width = s.rect.right - s.rect.left;
+    const int height = s.rect.bottom - s.rect.top;
+    if (width > 0) {
+        band.setWidth(width);
+    }
+    if (height > 0) {
+        band.setHeight(height);
+    }
+    if (band != rubberBand_.twips()) {
+        setRubberBand(band);
+    }
+}
+
+void FrozenScreenWindow::nudgeCorner(int dxPixels, int dyPixels) {
+    Selection& s = selection_;
+    s.tuneX += static_cast<float>(dxPixels * settings_.twipsPerPixelX);
+    s.tuneY += static_cast<float>(dyPixels * settings_.twipsPerPixelY);
+    s.readoutX = static_cast<std::int16_t>(s.readoutX - dxPixels);
+    s.readoutY = static_cast<std::int16_t>(s.readoutY - dyPixels);
+    readoutLabel_->move(readoutLabel_->pos() + QPoint(dxPixels, dyPixels));
+    s.rect = tunedSelection(s);
+    // A negative size is refused: the outline keeps its previous size then.
+    const QRect previous = rubberBand_.twips();
+    QRect band(s.rect.left, s.rect.top, previous.width(), previous.height());
+    if (s.rect.right - s.rect.left >= 0) {
+        band.setWidth(s.rect.right - s.rect.left);
+    }
+    if (s.rect.bottom - s.rect.top >= 0) {
+        band.setHeight(s.rect.bottom - s.rect.top);
+    }
+    setRubberBand(band);
+    readoutLabel_->setText(readoutText(s.readoutX, s.readoutY));
+    QCoreApplication::processEvents();
+}
+
+void FrozenScreenWindow::release() {
+    if (parked_) {
+        return; // a release after a cancel: the capture is over
+    }
+    selection_.dragging = false;
+    std::optional<QRect> area;
+    try {
+        const ReleaseSizes sizes =
+            releaseSizes(selection_.rect, settings_.twipsPerPixelX, settings_.twipsPerPixelY);
+        area =
+            releaseCopy(selection_.rect, sizes, settings_.twipsPerPixelX, settings_.twipsPerPixelY);
+    } catch (const host::Error&) {
+        platform_.beeper().beep();
+        dropSelection();
+        return;
+    }
+    if (!area) {
+        dropSelection(); // too small to hold anything: the user may drag again
+        return;
+    }
+    emit selectionReleased(*area);
+}
+
+void FrozenScreenWindow::dropSelection() {
+    hideRubberBand();
+    readoutLabel_->hide();
+    QCoreApplication::processEvents();
+}
+
+void FrozenScreenWindow::hideRubberBand() {
+    update(rubberBand_.setVisible(false));
+}
+
+void FrozenScreenWindow::setRubberBand(const QRect& twips) {
+    update(rubberBand_.setTwips(twips));
+}
+
+void FrozenScreenWindow::moveLabel(QLabel* label, double leftTwips, double topTwips) {
+    const QRect place = host::pixelsFromTwips(leftTwips, topTwips, 0, 0, platform_.screen());
+    label->move(place.topLeft());
+}
+
+void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    // Only what changed is drawn: moving the outline repaints its edges, not its inside.
+    for (const QRect& area : event->region()) {
+        p.drawImage(area.topLeft(), frozen_, area);
+    }
+    if (width() > frozen_.width() || height() > frozen_.height()) {
+        p.fillRect(QRect(frozen_.width(), 0, width(), height()), Qt::black);
+        p.fillRect(QRect(0, frozen_.height(), width(), height()), Qt::black);
+    }
+    rubberBand_.paint(p);
+}
+
+void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {
+    // Every button starts an outline; only the left one drags it.
+    const QPointF pos = event->position();
+    startOutline(pos.x() * settings_.twipsPerPixelX, pos.y() * settings_.twipsPerPixelY);
+}
+
+void FrozenScreenWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    dragTo(event->buttons(), pos.x() * settings_.twipsPerPixelX,
+           pos.y() * settings_.twipsPerPixelY);
+}
+
+void FrozenScreenWindow::mouseReleaseEvent(QMouseEvent* /*event*/) {
+    release();
+}
+
+bool FrozenScreenWindow::focusNextPrevChild(bool /*next*/) {
+    return false; // Tab is a key like any other here: it cancels
+}
+
+void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        nudgeCorner(-1, 0);
+        break;
+    case Qt::Key_Right:
+        nudgeCorner(1, 0);
+        break;
+    case Qt::Key_Up:
+        nudgeCorner(0, -1);
+        break;
+    case Qt::Key_Down:
+        nudgeCorner(0, 1);
+        break;
+    default:
+        emit cancelRequested();
+        break;
+    }
+}
+
+bool FrozenScreenWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Moving over the instructions or clicking them hides them; moving over the read-out
+    // hides it. A press on the instructions still starts a drag: the corner a user wants is
+    // often right there, and the labels pass their presses on to the window.
+    const QEvent::Type type = event->type();
+    const bool over =
+        type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    if (watched == instructionsLabel_ && (over || type == QEvent::MouseButtonPress)) {
+        instructionsLabel_->hide();
+    } else if (watched == readoutLabel_ && over) {
+        readoutLabel_->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace capture

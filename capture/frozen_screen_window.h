@@ -1,0 +1,91 @@
+#pragma once
+
+#include "capture/capture_settings.h"
+#include "capture/rubber_band.h"
+#include "capture/selection.h"
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+class QLabel;
+
+namespace host {
+class FormGeometry;
+class Platform;
+} // namespace host
+
+namespace capture {
+
+// The frozen-screen window: a borderless window over the whole screen that shows the frozen
+// image and lets the user mark a rectangle on it with the mouse, with a live size read-out and
+// the arrow keys to move the upper-left corner by a pixel. It reports the outcome; the
+// capture itself is the capturer's.
+class FrozenScreenWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    FrozenScreenWindow(const CaptureSettings& settings, host::Platform& platform);
+
+    host::FormGeometry& form() { return *form_; }
+
+    // The frozen image, with the screen's pixel at its corner.
+    QImage& frozenImage() { return frozen_; }
+    const Selection& selection() const { return selection_; }
+    // A new freeze: the selection's rectangle starts afresh.
+    void resetSelection() { selection_.rect = {}; }
+
+    // Shows the window over the whole screen with the instructions, and takes the keyboard.
+    void showFrozen();
+    // Moves the window out of sight and gives the keyboard back.
+    void park();
+    bool isParked() const { return parked_; }
+
+    // The released selection could not be captured: the outline and the read-out go, and the
+    // user may drag again.
+    void dropSelection();
+    void hideRubberBand();
+
+    // The rubber band's place in twips, and whether it shows.
+    QRect rubberBandTwips() const { return rubberBand_.twips(); }
+    bool rubberBandVisible() const { return rubberBand_.isVisible(); }
+
+signals:
+    // The mouse button went up over a selection: `area` is the inside of the rubber band,
+    // pixels of the frozen image.
+    void selectionReleased(const QRect& area);
+    // A key other than an arrow key.
+    void cancelRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void buildLabels();
+    void showInstructions();
+    // Positions in twips.
+    void startOutline(double x, double y);
+    void dragTo(Qt::MouseButtons buttons, double x, double y);
+    void release();
+    void nudgeCorner(int dxPixels, int dyPixels);
+    void setRubberBand(const QRect& twips);
+    void moveLabel(QLabel* label, double leftTwips, double topTwips);
+
+    const CaptureSettings& settings_;
+    host::Platform& platform_;
+    host::FormGeometry* form_ = nullptr;
+    QLabel* readoutLabel_ = nullptr;
+    QLabel* instructionsLabel_ = nullptr;
+    QImage frozen_;
+    Selection selection_;
+    RubberBand rubberBand_;
+    bool parked_ = true;
+};
+
+} // namespace capture

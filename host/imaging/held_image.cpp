@@ -1,0 +1,52 @@
+#include "host/imaging/held_image.h"
+
+#include "host/imaging/color_quantizer.h"
+#include "host/imaging/picture_files.h"
+#include "host/runtime/error_numbers.h"
+#include "host/runtime/units.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace host {
+
+void HeldImage::load(const QString& path) {
+    image_ = readPictureFile(path);
+}
+
+void HeldImage::paste(const QImage& clipboardPicture) {
+    if (clipboardPicture.isNull()) {
+        throw errors::noClipboardPicture();
+    }
+    image_ = clipboardPicture;
+}
+
+void HeldImage::save(const QString& path) const {
+    writePictureFile(image_, path, jpegQuality_);
+}
+
+std::int32_t HeldImage::colorCount() const {
+    return countColors(image_);
+}
+
+void HeldImage::reduceColors(std::int16_t count, bool uniformPalette, bool dither) {
+    image_ = host::reduceColors(image_, count, dither,
+                                uniformPalette ? PaletteChoice::Uniform : PaletteChoice::ForImage);
+}
+
+void HeldImage::print(QPainter* document, const QRectF& twips) const {
+    if (image_.isNull()) {
+        throw errors::noImageToPrint();
+    }
+    if (document == nullptr || !document->isActive()) {
+        throw errors::noPrintDocument();
+    }
+    const QPaintDevice* device = document->device();
+    const double sx = device->logicalDpiX() / kTwipsPerInch;
+    const double sy = device->logicalDpiY() / kTwipsPerInch;
+    const QRectF target(QPointF(twips.left() * sx, twips.top() * sy),
+                        QPointF(twips.right() * sx, twips.bottom() * sy));
+    document->drawImage(target.normalized(), image_);
+}
+
+} // namespace host

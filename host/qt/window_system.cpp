@@ -1,0 +1,11 @@
+#include "host/qt/qt_services.h"
+
+#include <QCoreApplication>
+
+namespace host {
+
+void QtWindowSystem::waitUntilHidden(QWidget* /*window*/) {
+    QCoreApplication::processEvents();
+}
+
+} // namespace host

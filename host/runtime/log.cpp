@@ -1,0 +1,3 @@
+#include "host/runtime/log.h"
+
+Q_LOGGING_CATEGORY(lcSkrimo, "skrimo", QtInfoMsg)

@@ -1,0 +1,76 @@
+#include "host/runtime/profile.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <optional>
+
+namespace host {
+
+namespace {
+
+QString trimBlanks(QStringView s) {
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    while (begin < end && blank(s[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(s[end - 1])) {
+        --end;
+    }
+    return s.mid(begin, end - begin).toString();
+}
+
+QString unquote(const QString& s) {
+    if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front()) {
+        return s.mid(1, s.size() - 2);
+    }
+    return s;
+}
+
+std::optional<QString> findValue(const QString& text, const QString& section, const QString& key) {
+    bool inSection = false;
+    const QStringList lines = text.split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = trimBlanks(QString(raw).remove(u'\r'));
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = trimBlanks(QStringView(line).mid(1, close < 0 ? -1 : close - 1));
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.startsWith(u';')) {
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) {
+            continue;
+        }
+        if (trimBlanks(QStringView(line).left(eq)).compare(key, Qt::CaseInsensitive) == 0) {
+            return unquote(trimBlanks(QStringView(line).mid(eq + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString privateProfileString(const QString& section, const QString& key,
+                             const QString& defaultValue, int bufferSize, const QString& path) {
+    const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
+    QFile file(path);
+    std::optional<QString> value;
+    if (file.open(QIODevice::ReadOnly)) {
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);
+        }
+        value = findValue(text, section, key);
+    }
+    return value.value_or(defaultValue).left(room);
+}
+
+} // namespace host
