@@ -1,6 +1,7 @@
 #include "host/platform.h"
 
 #include "host/qt/qt_platform.h"
+#include "host/runtime/log.h"
 #include "host/x11/x11_platform.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,9 @@
 namespace host {
 
 std::unique_ptr<Platform> createPlatform() {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QString name = QGuiApplication::platformName();
+    qCDebug(lcSkrimo, "window system: %s", qUtf8Printable(name));
+    if (name == QLatin1String("xcb")) {
         return std::make_unique<X11Platform>();
     }
     return std::make_unique<QtPlatform>();

@@ -1,6 +1,7 @@
 #include "host/cups/cups_printer.h"
 
 #include "host/runtime/error_numbers.h"
+#include "host/runtime/log.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -72,6 +73,7 @@ QPrinter& CupsPrinter::printer() {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     if (!printer_->isValid() || printer_->printerName().isEmpty()) {
+        qCDebug(lcSkrimo, "no printer to print to");
         throw errors::noPrinter();
     }
     return *printer_;
@@ -83,6 +85,7 @@ QSizeF CupsPrinter::printableSize() {
 
 void CupsPrinter::beginDocument() {
     QPrinter& chosen = printer();
+    qCDebug(lcSkrimo, "printing to %s", qUtf8Printable(chosen.printerName()));
     checkQueueReady(splitQueueName(chosen.printerName()));
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                   QStringLiteral("/skrimo-print-XXXXXX.pdf"));

@@ -1,6 +1,7 @@
 #include "host/x11/x11_screen.h"
 
 #include "host/imaging/image_buffer.h"
+#include "host/runtime/log.h"
 
 #include <xcb/shm.h>
 
@@ -42,6 +43,9 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
     if (method_ == Method::SharedMemory && !prepareSharedMemory()) {
         method_ = Method::GetImage;
     }
+    static constexpr const char* kMethodNames[] = {"MIT-SHM", "GetImage", "Qt"};
+    qCDebug(lcSkrimo, "screen read by %s (root depth %d)", kMethodNames[static_cast<int>(method_)],
+            int(screen.root_depth));
 }
 
 X11Screen::~X11Screen() {
