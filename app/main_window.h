@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -112,6 +113,9 @@ private:
     help::HelpCommands* helpCommands_ = nullptr;
     capture::Capturer* capturer_ = nullptr;
     QPointer<capture::ClipboardViewer> clipboardViewer_;
+    // Where the viewer stood when a freeze parked it, for a cancel to put it back; none when
+    // it was not open.
+    std::optional<int> viewerLeftBeforeFreeze_;
     QPointer<output::PrintDialog> printDialog_;    // while the Print window is open
     output::SaveAsDialog* saveAsDialog_ = nullptr; // made at the first Save As, then only hidden
 };

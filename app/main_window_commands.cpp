@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "capture/capture_math.h"
 #include "capture/clipboard_viewer.h"
+#include "help/help_commands.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/numbers.h"
@@ -64,6 +65,9 @@ void MainWindow::toggleParked() {
 capture::ClipboardViewer& MainWindow::viewer() {
     if (clipboardViewer_.isNull()) {
         clipboardViewer_ = new capture::ClipboardViewer(platform_);
+        // The viewer has the focus after a capture: the main window's keys work there too.
+        clipboardViewer_->addActions({captureSectionAction_, captureWholeAction_, hideShowAction_,
+                                      saveAction_, printAction_, helpCommands_->helpKey()});
     }
     return *clipboardViewer_;
 }
@@ -115,7 +119,11 @@ bool MainWindow::previewKey(int qtKey) {
 
 void MainWindow::leaveScreenForFreeze() {
     const int screenWidth = host::toInt32(platform_.screen().widthTwips());
+    viewerLeftBeforeFreeze_.reset();
     if (!clipboardViewer_.isNull()) {
+        if (clipboardViewer_->isVisible()) {
+            viewerLeftBeforeFreeze_ = clipboardViewer_->form().left();
+        }
         // Out of sight while the screen is frozen, so no strip of it lands in the capture.
         host::guarded("parking the viewer", [&] {
             clipboardViewer_->form().setLeft(screenWidth);
@@ -145,4 +153,10 @@ void MainWindow::returnAfterCancel() {
     form_->setLeft(2000);
     form_->setTop(2000);
     show();
+    if (viewerLeftBeforeFreeze_ && !clipboardViewer_.isNull()) {
+        // The viewer open before the freeze comes back where it stood.
+        clipboardViewer_->form().setLeft(*viewerLeftBeforeFreeze_);
+        clipboardViewer_->show();
+    }
+    viewerLeftBeforeFreeze_.reset();
 }

@@ -96,7 +96,8 @@ void Capturer::freeze(CaptureKind kind) {
     emit leavingScreen();
     frozen.resetSelection();
     armed_ = false;
-    host::guarded("emptying the held image", [this] { heldImage_.clear(); });
+    heldBeforeFreeze_ = heldImage_.image(); // shared, not copied
+    heldImage_.clear();
     QCoreApplication::processEvents();
     // The window manager takes frames away on its own time: the screen is read only once
     // every window of ours is gone from it.
@@ -122,6 +123,7 @@ void Capturer::captureWholeScreen() {
     // The screen exactly, from its pixel 0, 0, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
     handOff(QRect(QPoint(0, 0), platform_.screen().sizePixels()));
+    heldBeforeFreeze_ = QImage();
     frozenScreen_->park();
     otherWindows_.restore();
     emit captured();
@@ -135,12 +137,16 @@ void Capturer::takeSelection(const QRect& area) {
         frozenScreen_->dropSelection();
         return;
     }
+    heldBeforeFreeze_ = QImage();
     frozenScreen_->park();
     otherWindows_.restore();
     emit captured();
 }
 
 void Capturer::cancel() {
+    // Nothing was captured: the picture held before is held again.
+    heldImage_.replace(heldBeforeFreeze_);
+    heldBeforeFreeze_ = QImage();
     frozenScreen_->park();
     otherWindows_.restore();
     emit cancelled();

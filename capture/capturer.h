@@ -3,6 +3,7 @@
 #include "capture/capture_settings.h"
 #include "capture/other_windows.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -77,6 +78,8 @@ private:
     OtherWindows otherWindows_;
     CaptureKind kind_ = CaptureKind::Section;
     QString delayText_;
+    // What the freeze took from the held image, given back when the capture is cancelled.
+    QImage heldBeforeFreeze_;
     bool armed_ = false;
 };
 

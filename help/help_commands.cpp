@@ -28,12 +28,12 @@ HelpCommands::HelpCommands(QWidget& mainWindow, const QString& appTitle, const Q
     , appTitle_(appTitle)
     , appDate_(appDate)
     , platform_(platform) {
-    auto* helpKey = new QAction(this);
-    helpKey->setObjectName(QStringLiteral("helpKey"));
-    helpKey->setShortcut(QKeySequence(Qt::Key_F1));
-    helpKey->setShortcutContext(Qt::WindowShortcut);
-    connect(helpKey, &QAction::triggered, this, &HelpCommands::showHelpFile);
-    mainWindow_.addAction(helpKey);
+    helpKey_ = new QAction(this);
+    helpKey_->setObjectName(QStringLiteral("helpKey"));
+    helpKey_->setShortcut(QKeySequence(Qt::Key_F1));
+    helpKey_->setShortcutContext(Qt::WindowShortcut);
+    connect(helpKey_, &QAction::triggered, this, &HelpCommands::showHelpFile);
+    mainWindow_.addAction(helpKey_);
 }
 
 HelpCommands::~HelpCommands() {

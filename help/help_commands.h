@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace host {
@@ -32,12 +33,16 @@ public:
     // F1 in the main window: the help file in the help window, brought forward if open.
     void showHelpFile();
 
+    // F1's action: another window that adds it opens the help file too.
+    QAction* helpKey() const { return helpKey_; }
+
     // The open windows, or null.
     HelpWindow* helpWindow() const;
     SupportWindow* supportWindow() const;
 
 private:
     QWidget& mainWindow_;
+    QAction* helpKey_ = nullptr;
     QString appTitle_;
     QString appDate_;
     host::Platform& platform_;

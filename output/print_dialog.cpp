@@ -4,10 +4,12 @@
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/numbers.h"
+#include "host/ui/caption_fit.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
 #include "output/print_placement.h"
+#include "output/sunken_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,19 +74,23 @@ void PrintDialog::buildOffsetGroup() {
     host::placeTwips(centredCheckBox_, 120, 570, 1155, 315, screen);
 
     const auto offsetBox = [this, &screen](const char* name, int left) {
-        auto* box = new QLineEdit(offsetGroup_);
+        auto* box = new SunkenField(offsetGroup_);
         box->setObjectName(QString::fromLatin1(name));
         host::setColor(box, QPalette::Base, host::kLightGrey);
         host::placeTwips(box, left, 570, 1032, 288, screen);
         box->installEventFilter(this);
         return box;
     };
-    addLabel(QStringLiteral("Left (inches)"), "leftOffsetLabel", offsetGroup_,
-             {1380, 300, 1215, 225}, Qt::AlignLeft, screen);
+    QLabel* leftLabel = addLabel(QStringLiteral("Left (inches)"), "leftOffsetLabel", offsetGroup_,
+                                 {1380, 300, 1215, 225}, Qt::AlignLeft, screen);
     leftOffsetBox_ = offsetBox("leftOffsetBox", 1440);
-    addLabel(QStringLiteral("Top (inches)"), "topOffsetLabel", offsetGroup_, {2700, 300, 1095, 255},
-             Qt::AlignLeft, screen);
+    QLabel* topLabel = addLabel(QStringLiteral("Top (inches)"), "topOffsetLabel", offsetGroup_,
+                                {2700, 300, 1095, 255}, Qt::AlignLeft, screen);
     topOffsetBox_ = offsetBox("topOffsetBox", 2700);
+    // Each caption on its own: they stand side by side, not in a column.
+    host::widenToCaptions({centredCheckBox_});
+    host::widenToCaptions({leftLabel});
+    host::widenToCaptions({topLabel});
 }
 
 void PrintDialog::buildControls() {
@@ -119,6 +125,7 @@ void PrintDialog::buildControls() {
     okButton_ = button(QStringLiteral("O&K"), "okButton", 210);
     printerSetupButton_ = button(QStringLiteral("Printer &Setup"), "printerSetupButton", 810);
     cancelButton_ = button(QStringLiteral("&Cancel"), "cancelButton", 1410);
+    host::widenToCaptions({okButton_, printerSetupButton_, cancelButton_});
 
     connect(centredCheckBox_, &QCheckBox::toggled, this, &PrintDialog::centredToggled);
     connect(okButton_, &QPushButton::clicked, this, &PrintDialog::print);

@@ -3,8 +3,11 @@
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/log.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -157,8 +160,25 @@ void CupsPrinter::setup(QWidget* parent) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     QPrintDialog dialog(printer_.get(), parent);
-    // The printer and its page only: what to print is decided in the Print window.
+    // The printer and its page only: what to print, and how often, is decided in the Print
+    // window, so the dialog says that it chooses and offers no print options.
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : buttons->buttons()) {
+            switch (buttons->standardButton(button)) {
+            case QDialogButtonBox::Ok:
+                button->setText(QStringLiteral("&Use Printer"));
+                button->setIcon(QIcon());
+                break;
+            case QDialogButtonBox::Cancel:
+                break;
+            default:
+                button->hide();
+                break;
+            }
+        }
+    }
     if (dialog.exec() == QDialog::Accepted) {
         // Margins kept from the printer chosen before would narrow the new one's printable
         // area: take the whole area this printer can print on.

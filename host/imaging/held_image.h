@@ -18,6 +18,8 @@ public:
     bool isEmpty() const { return image_.isNull(); }
 
     void clear() { image_ = QImage(); }
+    // The image becomes the held image as it is; an empty one empties it.
+    void replace(const QImage& image) { image_ = image; }
     // The picture file at path becomes the held image.
     void load(const QString& path);
     // The clipboard's picture becomes the held image; a clipboard without one is a failure.

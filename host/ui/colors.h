@@ -9,6 +9,7 @@ class QWidget;
 namespace host {
 
 inline constexpr QColor kLightGrey(192, 192, 192);
+inline constexpr QColor kDarkGrey(128, 128, 128);
 inline constexpr QColor kLightYellow(255, 255, 128);
 inline constexpr QColor kDarkRed(128, 0, 0);
 
