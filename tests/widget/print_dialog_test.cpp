@@ -20,6 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+
+// Rectangles and colours in failure messages as numbers and names, not as bytes.
+static void PrintTo(const QRectF& rect, std::ostream* os) {
+    *os << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height();
+}
+static void PrintTo(const QColor& color, std::ostream* os) {
+    *os << color.name().toStdString();
+}
 
 namespace {
 
