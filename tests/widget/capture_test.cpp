@@ -212,6 +212,29 @@ TEST_F(CaptureTest, AnyOtherKeyCancels) {
     EXPECT_EQ(platform.countingBeeper.beeps, 0);
 }
 
+TEST_F(CaptureTest, ACancelGivesBackTheHeldImageAndTheViewer) {
+    capture(CaptureKind::WholeScreen);
+    const QImage held = heldImage.image();
+    ASSERT_EQ(held.size(), QSize(1024, 768));
+    const int viewerLeft = viewer().form().left();
+
+    capture(CaptureKind::Section);
+    EXPECT_TRUE(heldImage.image().isNull()); // the freeze empties it
+    EXPECT_FALSE(viewer().isVisible());
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_EQ(heldImage.image(), held);
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_EQ(viewer().form().left(), viewerLeft);
+
+    // A viewer that was closed before the freeze stays closed.
+    viewer().close();
+    QTRY_VERIFY(mainWindow().clipboardViewer() == nullptr);
+    capture(CaptureKind::Section);
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWindow().clipboardViewer() == nullptr || !viewer().isVisible());
+    EXPECT_EQ(heldImage.image(), held);
+}
+
 TEST_F(CaptureTest, ReleasesWithNothingInsideLetTheUserDragAgain) {
     capture(CaptureKind::Section);
     // A press and release with no movement.
@@ -307,11 +330,13 @@ TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
     EXPECT_EQ(shownTitles(),
               (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
 
-    // A section capture: away while the frozen screen is up, back after a cancel.
+    // A section capture: away while the frozen screen is up, back after a cancel, the viewer
+    // that was open included.
     capture(CaptureKind::Section);
     EXPECT_EQ(shownTitles(), QStringList{QString()}); // the frozen screen alone
     QTest::keyClick(&frozen(), Qt::Key_Escape);
-    EXPECT_EQ(shownTitles(), (QStringList{"Print", "Save As", "Skrimo v4.1"}));
+    EXPECT_EQ(shownTitles(),
+              (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
 }
 
 TEST_F(CaptureTest, WideScreensFreezeWhole) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <ostream>
 
@@ -151,7 +153,16 @@ TEST_F(PrintDialogTest, OpensCentredWithItsControlsAndLists) {
         const QRect g = widget->geometry();
         EXPECT_NEAR(g.x() * 15, twips.x(), 8) << widget->objectName().toStdString();
         EXPECT_NEAR(g.y() * 15, twips.y(), 8) << widget->objectName().toStdString();
-        EXPECT_NEAR(g.width() * 15, twips.width(), 8) << widget->objectName().toStdString();
+        // At least the width drawn for it; more only where its caption needs it (a column of
+        // buttons takes the widest one's need).
+        EXPECT_GE(g.width() * 15, twips.width() - 8) << widget->objectName().toStdString();
+        if (g.width() * 15 > twips.width() + 8) {
+            EXPECT_LE(g.width(),
+                      std::max({ui->okButton->sizeHint().width(),
+                                ui->printerSetupButton->sizeHint().width(),
+                                ui->cancelButton->sizeHint().width(), widget->sizeHint().width()}))
+                << widget->objectName().toStdString();
+        }
         EXPECT_NEAR(g.height() * 15, twips.height(), 8) << widget->objectName().toStdString();
     }
     EXPECT_EQ(ui->leftOffsetBox->parentWidget(), ui->offsetGroup);
