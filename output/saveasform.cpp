@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,11 @@ void Saveasform::Thebutton_Click(int index) {
         hide();
         return;
     }
+    if (output::hasControlCharacters(Filenamebox->text())) {
+        platform_.messages().show(this, output::controlCharacterMessage(),
+                                  host::MessageIcon::Exclamation);
+        return;
+    }
     if (!output::hasThreeCharacterExtension(Filenamebox->text())) {
         platform_.messages().show(this, extensionMessage(), host::MessageIcon::Exclamation);
         return;
@@ -141,7 +147,8 @@ void Saveasform::Thebutton_Click(int index) {
     try {
         const QString folder = Dir1->path();
         Filenamebox->setText(output::trimBlanks(Filenamebox->text()));
-        state_.SavedPath = output::buildSavedPath(folder, Filenamebox->text());
+        state_.SavedPath = output::buildSavedPath(
+            folder, output::expandHome(Filenamebox->text(), QDir::homePath()));
         output::saveStep(targets_, state_.AppFolder, state_.SavedPath, Checkbox16->isChecked());
         hide();
     } catch (const host::Error& e) {

@@ -4,15 +4,18 @@
 #include "host/imaging/image_man.h"
 #include "output/file_list.h"
 #include "output/folder_list.h"
+#include "output/save_as_rules.h"
 #include "output/saveasform.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/null_platform.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +251,30 @@ TEST_F(SaveasformTest, OkChecksTheExtensionAndBuildsThePath) {
             EXPECT_EQ(mainform.windowTitle(), "Saved to " + c.savedPath);
             EXPECT_EQ(mainform.statusText(), QString());
         }
+    }
+}
+
+TEST_F(SaveasformTest, OkRefusesControlCharactersBeforeTheExtensionTest) {
+    // The newline comes first whether or not the extension test would pass.
+    for (const QString& typed : {QStringLiteral("new\nline.png"), QStringLiteral("tab\t.png"),
+                                 QStringLiteral("trailing.png\n")}) {
+        SCOPED_TRACE(typed.toStdString());
+        Saveasform* form = open();
+        ASSERT_NE(form, nullptr);
+        platform.recordedMessages.shown.clear();
+        const QString before = state.SavedPath;
+        // Pasted, as such a name arrives: typing cannot put a newline into the box.
+        form->Filenamebox->clear();
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(form->Filenamebox, Qt::Key_V, Qt::ControlModifier);
+        clickOk(form);
+        EXPECT_EQ(messages(), QStringList{output::controlCharacterMessage()});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(state.SavedPath, before);
+        EXPECT_EQ(form->Filenamebox->text(), typed);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*line*"), QStringLiteral("*tab*"),
+                                          QStringLiteral("*trailing*")}),
+                  QStringList{});
     }
 }
 
