@@ -2,6 +2,7 @@
 
 #include "app/app_icon.h"
 #include "app/app_state.h"
+#include "app/file_locations.h"
 #include "app/hide_show.h"
 #include "app/startup.h"
 #include "app/toolbar.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -235,10 +237,10 @@ void Mainform::load() {
 
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     state_.AppFolder = startup::appFolderOf(executable.absolutePath());
-    platform_.helpFile().setPath(startup::besideExecutable(state_.AppFolder, executable.fileName(),
-                                                           QStringLiteral(".html")));
-    state_.IniPath =
-        startup::besideExecutable(state_.AppFolder, executable.fileName(), QStringLiteral(".ini"));
+    platform_.helpFile().setPath(startup::helpFilePath(state_.AppFolder, executable.fileName()));
+    state_.IniPath = startup::settingsFilePath(
+        state_.AppFolder, executable.fileName(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 
     state_.TppX = host::toInt16(platform_.screen().twipsPerPixelX());
     state_.TppY = host::toInt16(platform_.screen().twipsPerPixelY());

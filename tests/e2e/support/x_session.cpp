@@ -205,6 +205,8 @@ void XSession::startWindowManager() {
 EnvChanges XSession::environment() const {
     return {{"DISPLAY", display_},
             {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
+            // The user's own settings file would count for a copy without one of its own.
+            {"XDG_CONFIG_HOME", (folder_ / "config").string()},
             {"QT_QPA_PLATFORM", std::nullopt},
             {"XAUTHORITY", std::nullopt}};
 }
