@@ -227,6 +227,13 @@ CommandResult XSession::run(const std::vector<std::string>& argv, Ms timeout) {
 }
 
 SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
+    if (options.installed) {
+        ChildProcess& process = start({options.installed->string()}, options.environment);
+        apps_.push_back(
+            std::make_unique<SkrimoApp>(*this, options.installed->parent_path(), process));
+        apps_.back()->waitForMainWindow();
+        return *apps_.back();
+    }
     // A copy of its own: the settings file and the files that skrimo writes beside the
     // executable belong to this run alone.
     const fs::path folder = folder_ / ("skrimo-" + std::to_string(apps_.size()));
