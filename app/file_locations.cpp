@@ -30,7 +30,9 @@ QString helpFilePath(const QString& appFolder, const QString& executableFile) {
 QString settingsFilePath(const QString& appFolder, const QString& executableFile,
                          const QString& configHome) {
     const QString beside = besideExecutable(appFolder, executableFile, QStringLiteral(".ini"));
-    if (configHome.isEmpty()) {
+    // The base directory rules ignore a relative folder: it would depend on where the program
+    // was started.
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         return beside;
     }
     return firstExisting({beside, QDir(configHome).filePath(QStringLiteral("skrimo/skrimo.ini"))});

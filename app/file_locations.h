@@ -14,7 +14,8 @@ QString helpFilePath(const QString& appFolder, const QString& executableFile);
 
 // The settings file beside the executable when it is there (it wins), otherwise
 // skrimo/skrimo.ini in the user's configuration folder (configHome, $XDG_CONFIG_HOME) when that
-// is there. When neither is, the one beside the executable: a missing file gives the defaults.
+// is there; a relative configHome counts as none. When neither is, the one beside the
+// executable: a missing file gives the defaults.
 QString settingsFilePath(const QString& appFolder, const QString& executableFile,
                          const QString& configHome);
 

@@ -45,8 +45,13 @@ TEST_F(FileLocations, SettingsFileBesideTheExecutableWinsOverTheUsersOne) {
     EXPECT_EQ(startup::settingsFilePath(bin, QStringLiteral("skrimo"), config), beside);
     create(QStringLiteral("config/skrimo/skrimo.ini"));
     EXPECT_EQ(startup::settingsFilePath(bin, QStringLiteral("skrimo"), config), users);
-    // No configuration folder known: only the file beside counts.
+    // No configuration folder known, or a relative one: only the file beside counts.
     EXPECT_EQ(startup::settingsFilePath(bin, QStringLiteral("skrimo"), QString()), beside);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    EXPECT_EQ(startup::settingsFilePath(bin, QStringLiteral("skrimo"), QStringLiteral("config")),
+              beside);
+    QDir::setCurrent(previous);
     create(QStringLiteral("prefix/bin/skrimo.ini"));
     EXPECT_EQ(startup::settingsFilePath(bin, QStringLiteral("skrimo"), config), beside);
 }
