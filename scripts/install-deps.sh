@@ -16,6 +16,8 @@ test_packages=(
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
+  desktop-file-utils appstream man-db librsvg2-bin
+  dpkg-dev debhelper fakeroot lintian mmdebstrap
 )
 
 packages=("${build_packages[@]}")

@@ -6,6 +6,7 @@
 #include "output/file_list.h"
 #include "output/folder_list.h"
 #include "output/save_as_dialog.h"
+#include "output/save_as_rules.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/find_control.h"
@@ -13,9 +14,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,6 +326,31 @@ TEST_F(SaveAsDialogTest, CaptionAndStatusChangeOnlyAfterSuccess) {
     EXPECT_EQ(saved.first().first().toString(), folder + "/shot.png");
     EXPECT_EQ(testing_support::identify("%m %wx%h", folder + "/shot.png"),
               QStringLiteral("PNG 40x30"));
+}
+
+TEST_F(SaveAsDialogTest, OkRefusesControlCharactersBeforeTheExtensionTest) {
+    // The newline comes first whether or not the extension test would pass.
+    for (const QString& typed : {QStringLiteral("new\nline.png"), QStringLiteral("tab\t.png"),
+                                 QStringLiteral("trailing.png\n")}) {
+        SCOPED_TRACE(typed.toStdString());
+        output::SaveAsDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        const SaveAsControls ui(dialog);
+        platform.recordedMessages.shown.clear();
+        const QString before = dialog->savedPath();
+        // Pasted, as such a name arrives: typing cannot put a newline into the box.
+        ui.fileNameBox->clear();
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(ui.fileNameBox, Qt::Key_V, Qt::ControlModifier);
+        clickOk(ui);
+        EXPECT_EQ(messages(), QStringList{output::controlCharacterMessage()});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->savedPath(), before);
+        EXPECT_EQ(ui.fileNameBox->text(), typed);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*line*"), QStringLiteral("*tab*"),
+                                          QStringLiteral("*trailing*")}),
+                  QStringList{});
+    }
 }
 
 TEST_F(SaveAsDialogTest, DoubleClickSavesOverTheListedFile) {
