@@ -3,6 +3,7 @@
 #include "capture/clipboard_viewer.h"
 #include "capture/frozen_screen_window.h"
 #include "host/ui/form_geometry.h"
+#include "output/save_as_dialog.h"
 #include "tests/support/main_window_fixture.h"
 
 #include <QAction>
@@ -312,6 +313,27 @@ TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
     EXPECT_EQ(shownTitles(), QStringList{QString()}); // the frozen screen alone
     QTest::keyClick(&frozen(), Qt::Key_Escape);
     EXPECT_EQ(shownTitles(), (QStringList{"Print", "Save As", "Skrimo v4.1"}));
+}
+
+// The window manager takes frames away on its own time: the screen is read only after the
+// freeze waited for every window of the program that was on it, the main window included,
+// which left when the capture was armed.
+TEST_F(CaptureTest, TheScreenIsReadOnlyOnceEveryWindowIsOffIt) {
+    control<QAction>("saveAction").trigger();
+    control<QAction>("viewClipboardAction").trigger();
+    const QWidget* saveAs = mainWindow().saveAsDialog();
+    const QWidget* shownViewer = &viewer();
+    QList<const QWidget*> waitedAtGrab;
+    platform.fixedScreen.whileGrabbing = [&] {
+        waitedAtGrab = platform.plainWindowSystem.waitedFor;
+    };
+
+    capture(CaptureKind::WholeScreen);
+    ASSERT_EQ(platform.fixedScreen.grabs.size(), 1);
+    EXPECT_TRUE(waitedAtGrab.contains(&mainWindow()));
+    EXPECT_TRUE(waitedAtGrab.contains(saveAs));
+    EXPECT_TRUE(waitedAtGrab.contains(shownViewer));
+    EXPECT_FALSE(waitedAtGrab.contains(&frozen()));
 }
 
 TEST_F(CaptureTest, WideScreensFreezeWhole) {
