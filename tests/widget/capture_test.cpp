@@ -134,6 +134,20 @@ TEST_F(CaptureTest, DelayedCaptureBeepsOnceAfterItsInterval) {
     EXPECT_EQ(platform.countingBeeper.beeps, 1);
 }
 
+// The capture is no longer armed once it has fired: a key that reaches the main window while
+// the windows leave the screen does not start the delay again, so no second beep follows.
+TEST_F(CaptureTest, KeysWhileTheWindowsLeaveDoNotArmAgain) {
+    auto& delayList = control<QComboBox>("delayList");
+    delayList.setCurrentIndex(1); // "2 seconds"
+    QObject::connect(&capturer(), &capture::Capturer::leavingScreen, &mainWindow(),
+                     [&] { QTest::keyClick(&delayList, Qt::Key_A); });
+    mainWindow().armCapture(CaptureKind::WholeScreen);
+    capturer().triggerNow();
+    EXPECT_FALSE(capturer().isArmed());
+    EXPECT_FALSE(delayTimer().isActive());
+    EXPECT_EQ(platform.countingBeeper.beeps, 1);
+}
+
 TEST_F(CaptureTest, SpaceBarIsRefused) {
     auto& sectionButton = control<QPushButton>("captureSectionButton");
     sectionButton.setFocus();
