@@ -3,17 +3,20 @@
 //
 //   capture_bench            medians of repeated runs: bare grabs, freeze, release to viewer
 //   capture_bench --first    one freeze in this fresh process, in milliseconds
-#include "app/app_state.h"
-#include "app/mainform.h"
+#include "app/main_window.h"
 #include "app/session.h"
-#include "capture/clipform.h"
-#include "capture/pictureform.h"
+#include "capture/capturer.h"
+#include "capture/clipboard_viewer.h"
+#include "capture/frozen_screen_window.h"
 #include "host/platform.h"
+#include "host/qt/qt_services.h"
 #include "host/x11/x11_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -59,20 +62,30 @@ double medianMs(const std::function<void()>& work, const std::function<void()>& 
 
 // Arms a section capture as F8 does and waits out the trigger's interval, leaving the tick to
 // the caller.
-void armSection(Mainform& mainform) {
-    mainform.OKButton_Click(0);
-    mainform.Timer4->stop();
+void armSection(MainWindow& mainWindow) {
+    mainWindow.armCapture(capture::CaptureKind::Section);
+    mainWindow.capturer().findChild<QTimer*>(QStringLiteral("captureDelayTimer"))->stop();
     idle(300);
 }
 
-// A section capture from the Timer4 tick to the frozen image shown in its window.
-double freezeOnce(Mainform& mainform) {
-    armSection(mainform);
+// The mouse on the frozen screen, at a pixel of it.
+void sendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+    QMouseEvent event(type, at, window.mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// A section capture from the capture delay timer's tick to the frozen image shown in its
+// window.
+double freezeOnce(MainWindow& mainWindow) {
+    armSection(mainWindow);
+    capture::FrozenScreenWindow& frozen = mainWindow.capturer().frozenScreen();
     const double ms = timeMs([&] {
-        mainform.Timer4_Timer();
-        mainform.pictureform().repaint(); // the frozen image on the screen
+        mainWindow.capturer().triggerNow();
+        frozen.repaint(); // the frozen image on the screen
     });
-    mainform.pictureform().KeyDown(0); // cancel: back to the main window
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); // cancel
+    QCoreApplication::sendEvent(&frozen, &escape);
     QCoreApplication::processEvents();
     return ms;
 }
@@ -85,14 +98,13 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     Session session;
-    Mainform& mainform = session.mainform();
-    AppState& state = session.state();
+    MainWindow& mainWindow = session.mainWindow();
     host::Platform* platform = &session.platform();
     QCoreApplication::processEvents();
 
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
-        std::printf("%.3f\n", freezeOnce(mainform));
+        std::printf("%.3f\n", freezeOnce(mainWindow));
         return 0;
     }
 
@@ -116,25 +128,25 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> freezes;
     for (int i = 0; i < kRuns; ++i) {
-        freezes.push_back(freezeOnce(mainform));
+        freezes.push_back(freezeOnce(mainWindow));
     }
     const double freeze = median(freezes);
 
     // A near-full-screen section, from the release to the clipboard set and the viewer shown.
     std::vector<double> releases;
     for (int i = 0; i < kRuns; ++i) {
-        armSection(mainform);
-        mainform.Timer4_Timer();
+        armSection(mainWindow);
+        mainWindow.capturer().triggerNow();
         idle(200); // the frozen screen is painted before the user's hand gets anywhere
-        Pictureform& frozen = mainform.pictureform();
-        const double tx = state.TppX;
-        const double ty = state.TppY;
-        frozen.MouseDown(Qt::LeftButton, 2 * tx, 2 * ty);
-        frozen.MouseMove(Qt::LeftButton, 2 * tx, 2 * ty);
-        frozen.MouseMove(Qt::LeftButton, (size.width() - 3) * tx, (size.height() - 3) * ty);
+        capture::FrozenScreenWindow& frozen = mainWindow.capturer().frozenScreen();
+        const QPoint corner(2, 2);
+        const QPoint farCorner(size.width() - 3, size.height() - 3);
+        sendMouse(frozen, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(frozen, QEvent::MouseMove, corner, Qt::NoButton, Qt::LeftButton);
+        sendMouse(frozen, QEvent::MouseMove, farCorner, Qt::NoButton, Qt::LeftButton);
         releases.push_back(timeMs([&] {
-            frozen.MouseUp((size.width() - 3) * tx, (size.height() - 3) * ty);
-            mainform.clipform().repaint();
+            sendMouse(frozen, QEvent::MouseButtonRelease, farCorner, Qt::LeftButton, Qt::NoButton);
+            mainWindow.clipboardViewer()->repaint();
         }));
     }
     const double release = median(releases);
@@ -143,9 +155,10 @@ int main(int argc, char* argv[]) {
     std::printf("  bare grab back to back: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n",
                 shmMs, plainMs, qtMs);
     std::printf("  bare grab after 300 ms idle: MIT-SHM %.2f\n", shmIdleMs);
-    std::printf("  freeze (Timer4 tick to frozen image shown): %.2f = %.2fx the idle bare grab, "
-                "%.2fx the back-to-back one\n",
-                freeze, freeze / bare, freeze / std::min({shmMs, plainMs, qtMs}));
+    std::printf(
+        "  freeze (delay timer tick to frozen image shown): %.2f = %.2fx the idle bare grab, "
+        "%.2fx the back-to-back one\n",
+        freeze, freeze / bare, freeze / std::min({shmMs, plainMs, qtMs}));
     std::printf("  release of a %dx%d section to clipboard and viewer: %.2f\n", size.width() - 7,
                 size.height() - 7, release);
     return 0;

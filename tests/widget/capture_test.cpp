@@ -3,6 +3,7 @@
 #include "capture/clipboard_viewer.h"
 #include "capture/frozen_screen_window.h"
 #include "host/ui/form_geometry.h"
+#include "output/save_as_dialog.h"
 #include "tests/support/main_window_fixture.h"
 
 #include <QAction>
@@ -130,6 +131,20 @@ TEST_F(CaptureTest, DelayedCaptureBeepsOnceAfterItsInterval) {
     EXPECT_EQ(delayTimer().interval(), 2300);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.memoryClipboard.content.isNull(), 5000);
     EXPECT_GE(clock.elapsed(), 2300);
+    EXPECT_EQ(platform.countingBeeper.beeps, 1);
+}
+
+// The capture is no longer armed once it has fired: a key that reaches the main window while
+// the windows leave the screen does not start the delay again, so no second beep follows.
+TEST_F(CaptureTest, KeysWhileTheWindowsLeaveDoNotArmAgain) {
+    auto& delayList = control<QComboBox>("delayList");
+    delayList.setCurrentIndex(1); // "2 seconds"
+    QObject::connect(&capturer(), &capture::Capturer::leavingScreen, &mainWindow(),
+                     [&] { QTest::keyClick(&delayList, Qt::Key_A); });
+    mainWindow().armCapture(CaptureKind::WholeScreen);
+    capturer().triggerNow();
+    EXPECT_FALSE(capturer().isArmed());
+    EXPECT_FALSE(delayTimer().isActive());
     EXPECT_EQ(platform.countingBeeper.beeps, 1);
 }
 
@@ -337,6 +352,27 @@ TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
     QTest::keyClick(&frozen(), Qt::Key_Escape);
     EXPECT_EQ(shownTitles(),
               (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
+}
+
+// The window manager takes frames away on its own time: the screen is read only after the
+// freeze waited for every window of the program that was on it, the main window included,
+// which left when the capture was armed.
+TEST_F(CaptureTest, TheScreenIsReadOnlyOnceEveryWindowIsOffIt) {
+    control<QAction>("saveAction").trigger();
+    control<QAction>("viewClipboardAction").trigger();
+    const QWidget* saveAs = mainWindow().saveAsDialog();
+    const QWidget* shownViewer = &viewer();
+    QList<const QWidget*> waitedAtGrab;
+    platform.fixedScreen.whileGrabbing = [&] {
+        waitedAtGrab = platform.plainWindowSystem.waitedFor;
+    };
+
+    capture(CaptureKind::WholeScreen);
+    ASSERT_EQ(platform.fixedScreen.grabs.size(), 1);
+    EXPECT_TRUE(waitedAtGrab.contains(&mainWindow()));
+    EXPECT_TRUE(waitedAtGrab.contains(saveAs));
+    EXPECT_TRUE(waitedAtGrab.contains(shownViewer));
+    EXPECT_FALSE(waitedAtGrab.contains(&frozen()));
 }
 
 TEST_F(CaptureTest, WideScreensFreezeWhole) {
