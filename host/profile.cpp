@@ -1,7 +1,9 @@
 #include "host/profile.h"
 
-#include <QFile>
-#include <QStringList>
+#include "host/error.h"
+#include "host/regular_file.h"
+
+#include <QList>
 
 #include <optional>
 
@@ -33,9 +35,8 @@ QString unquote(const QString& s) {
 
 std::optional<QString> findValue(const QString& text, const QString& section, const QString& key) {
     bool inSection = false;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& raw : lines) {
-        const QString line = trimBlanks(QString(raw).remove(u'\r'));
+    for (const QStringView raw : QStringView(text).split(u'\n')) {
+        const QString line = trimBlanks(raw.toString().remove(u'\r'));
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             const QString name = trimBlanks(QStringView(line).mid(1, close < 0 ? -1 : close - 1));
@@ -61,14 +62,15 @@ std::optional<QString> findValue(const QString& text, const QString& section, co
 QString privateProfileString(const QString& section, const QString& key,
                              const QString& defaultValue, int bufferSize, const QString& path) {
     const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
-    QFile file(path);
     std::optional<QString> value;
-    if (file.open(QIODevice::ReadOnly)) {
-        QString text = QString::fromUtf8(file.readAll());
+    try {
+        QString text = QString::fromUtf8(readRegularFile(path, kProfileMaxBytes));
         if (text.startsWith(QChar(0xFEFF))) {
             text.remove(0, 1);
         }
         value = findValue(text, section, key);
+    } catch (const Error&) {
+        // Missing, unreadable, not a regular file or too large: the default.
     }
     return value.value_or(defaultValue).left(room);
 }

@@ -4,10 +4,16 @@
 
 namespace host {
 
+// The largest settings file read; a larger one counts as missing. A settings file holds a few
+// short lines: the bound keeps start-up quick and small whatever lies at the path.
+inline constexpr qint64 kProfileMaxBytes = 256 * 1024;
+
 // Reads one value from an INI file by the Windows profile rules: section and key matched
 // without regard to case, the value trimmed of blanks with one pair of enclosing quotes
 // removed, cut to bufferSize - 1 characters. The default (cut the same way) when the file,
-// the section or the key is missing; "" for a key that is present with an empty value.
+// the section or the key is missing; "" for a key that is present with an empty value. Only a
+// regular file of at most kProfileMaxBytes is read: a FIFO, a device or a folder counts as
+// missing, so reading never waits.
 QString privateProfileString(const QString& section, const QString& key,
                              const QString& defaultValue, int bufferSize, const QString& path);
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 namespace e2e {
 namespace {
 
@@ -16,24 +20,48 @@ struct SettingsCase {
 
 class SettingsFile : public testing::TestWithParam<SettingsCase> {};
 
+// The screen pixel that a whole-screen capture shows at the screen's centre, less the centre.
+std::optional<Point> captureShift(XSession& session, SkrimoApp& app) {
+    session.activate(app.mainWindow());
+    session.key("F9");
+    std::optional<std::filesystem::path> png;
+    if (!waitUntil(
+            [&] {
+                return (png = session.clipboardPng()) && imageSize(*png) == Size{1024, 768};
+            },
+            5s)) {
+        return std::nullopt;
+    }
+    const Point centre{512, 384};
+    const Point from = patternPosition(readImage(*png, Rect{centre.x, centre.y, 1, 1}).at(0, 0));
+    return Point{from.x - centre.x, from.y - centre.y};
+}
+
 TEST_P(SettingsFile, CalibrationShiftsTheCapture) {
     XSession session({.windowManager = false});
     session.paintPattern();
     SkrimoApp& app = session.startSkrimo({.settings = GetParam().file});
-    session.activate(app.mainWindow());
-    session.key("F9");
-    std::optional<std::filesystem::path> png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return (png = session.clipboardPng()) && imageSize(*png) == Size{1024, 768};
-        },
-        5s));
-
+    const std::optional<Point> shift = captureShift(session, app);
+    ASSERT_TRUE(shift) << "no capture of the whole screen";
     // The capture starts at the screen pixel (1 - CalibX, 39 - CalibY).
-    const Point centre{512, 384};
-    const Point from = patternPosition(readImage(*png, Rect{centre.x, centre.y, 1, 1}).at(0, 0));
-    EXPECT_EQ(from.x - centre.x, 1 - GetParam().calibX);
-    EXPECT_EQ(from.y - centre.y, 39 - GetParam().calibY);
+    EXPECT_EQ(shift->x, 1 - GetParam().calibX);
+    EXPECT_EQ(shift->y, 39 - GetParam().calibY);
+}
+
+// A FIFO where the settings file should be has no writer: reading it would wait for ever. It
+// counts as a missing file, so the window comes at once with the default calibration.
+TEST(SpecialSettingsFile, FifoCountsAsMissing) {
+    XSession session({.windowManager = false});
+    session.paintPattern();
+    const auto started = std::chrono::steady_clock::now();
+    SkrimoApp& app = session.startSkrimo({.prepareFolder = [](const std::filesystem::path& f) {
+        ASSERT_EQ(::mkfifo((f / "skrimo.ini").c_str(), 0600), 0);
+    }});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "the main window came late";
+    const std::optional<Point> shift = captureShift(session, app);
+    ASSERT_TRUE(shift) << "no capture of the whole screen";
+    EXPECT_EQ(shift->x, 0);
+    EXPECT_EQ(shift->y, 0);
 }
 
 std::string calibration(const std::string& lines) {

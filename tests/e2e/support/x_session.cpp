@@ -238,6 +238,9 @@ SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
     if (options.settings) {
         std::ofstream(folder / "skrimo.ini") << *options.settings;
     }
+    if (options.prepareFolder) {
+        options.prepareFolder(folder);
+    }
     ChildProcess& process = start({(folder / "skrimo").string()}, options.environment);
     apps_.push_back(std::make_unique<SkrimoApp>(*this, folder, process));
     apps_.back()->waitForMainWindow();

@@ -48,6 +48,9 @@ struct SkrimoOptions {
     bool withHelpFile = true;
     // Added to (or removed from) the environment the session gives its programs.
     EnvChanges environment{};
+    // Called with the copy's folder just before the program starts: lays files that the
+    // options above cannot describe (a FIFO in place of a file, a folder that cannot be written).
+    std::function<void(const std::filesystem::path&)> prepareFolder{};
 };
 
 class XSession;
