@@ -1,5 +1,6 @@
 #include "host/cups_printer.h"
 
+#include "host/cups_probe.h"
 #include "host/error.h"
 
 #include <QDir>
@@ -21,6 +22,10 @@ namespace {
 constexpr int kErrorNoPrinter = 30301;
 constexpr int kErrorPrinterStopped = 30302;
 constexpr int kErrorCannotOpenDocument = 30303;
+constexpr int kErrorNoAnswer = 30304;
+// How long the scheduler has to answer before printing gives up: a working one answers at
+// once.
+constexpr std::chrono::seconds kSchedulerBound{3};
 constexpr int kPdfResolution = 1200; // dots per inch of the drawing context
 constexpr double kTwipsPerPoint = 20;
 constexpr const char* kPrinterStateStopped = "5"; // IPP printer-state "stopped"
@@ -62,6 +67,14 @@ void checkQueueReady(const QueueName& queue) {
     }
 }
 
+// Every CUPS call below waits for minutes on a scheduler that takes the connection and never
+// answers: check it first, within a bound.
+void checkSchedulerAnswers() {
+    if (!schedulerAnswers(kSchedulerBound)) {
+        throw Error(kErrorNoAnswer, QStringLiteral("The print service does not answer"));
+    }
+}
+
 } // namespace
 
 CupsPrinter::CupsPrinter() = default;
@@ -72,6 +85,7 @@ CupsPrinter::~CupsPrinter() {
 
 QPrinter& CupsPrinter::printer() {
     if (!printer_) {
+        checkSchedulerAnswers(); // Qt asks CUPS for the printers
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     if (!printer_->isValid() || printer_->printerName().isEmpty()) {
@@ -86,6 +100,7 @@ QSizeF CupsPrinter::printableSize() {
 
 void CupsPrinter::beginDocument() {
     QPrinter& chosen = printer();
+    checkSchedulerAnswers();
     checkQueueReady(splitQueueName(chosen.printerName()));
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                   QStringLiteral("/skrimo-print-XXXXXX.pdf"));
@@ -153,6 +168,7 @@ void CupsPrinter::KillDoc() {
 }
 
 void CupsPrinter::setup(QWidget* parent) {
+    checkSchedulerAnswers(); // the dialog lists the printers
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
