@@ -251,6 +251,22 @@ TEST_F(PrintingformTest, PlacementScalingAndCopies) {
     }
 }
 
+// Numbers are read in the user's locale: in German the comma is the decimal separator.
+TEST_F(PrintingformTest, NumbersFollowTheUsersLocale) {
+    const QLocale english;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    form->optOffset->setChecked(false);
+    form->OffsetX->setText(QStringLiteral("0,5"));
+    form->OffsetY->setText(QStringLiteral("1"));
+    form->Scaleval->setEditText(QStringLiteral("50,0"));
+    form->Copybox->setEditText(QStringLiteral("2,5"));
+    pressOK();
+    QLocale::setDefault(english);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(printer().printed().size(), 2);
+    EXPECT_EQ(printRect(), QRectF(720, 1440, 1500, 750));
+}
+
 TEST_F(PrintingformTest, NoCopiesPrintsNothingAndCloses) {
     for (const char* copies : {"0", "-2", "0.5"}) {
         form->Copybox->setEditText(QString::fromLatin1(copies));

@@ -129,6 +129,7 @@ void SkrimoApp::waitForMainWindow(Ms timeout) {
 XSession::XSession(SessionOptions options)
     : options_(options)
     , folder_((requireSessionTools(options), makeFolder())) {
+    fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     startServer();
@@ -204,6 +205,7 @@ void XSession::startWindowManager() {
 
 EnvChanges XSession::environment() const {
     return {{"DISPLAY", display_},
+            {"HOME", (folder_ / "home").string()},
             {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
             {"QT_QPA_PLATFORM", std::nullopt},
             {"XAUTHORITY", std::nullopt}};
