@@ -16,6 +16,7 @@ test_packages=(
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
+  clang libclang-rt-14-dev
 )
 
 packages=("${build_packages[@]}")
