@@ -53,10 +53,12 @@ TEST_P(SettingsFile, CalibrationShiftsTheCapture) {
 TEST(SpecialSettingsFile, FifoCountsAsMissing) {
     XSession session({.windowManager = false});
     session.paintPattern();
-    const auto started = std::chrono::steady_clock::now();
-    SkrimoApp& app = session.startSkrimo({.prepareFolder = [](const std::filesystem::path& f) {
-        ASSERT_EQ(::mkfifo((f / "skrimo.ini").c_str(), 0600), 0);
-    }});
+    std::chrono::steady_clock::time_point started;
+    SkrimoApp& app =
+        session.startSkrimo({.prepareFolder = [&started](const std::filesystem::path& f) {
+            ASSERT_EQ(::mkfifo((f / "skrimo.ini").c_str(), 0600), 0);
+            started = std::chrono::steady_clock::now(); // the program starts next
+        }});
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "the main window came late";
     const std::optional<Point> shift = captureShift(session, app);
     ASSERT_TRUE(shift) << "no capture of the whole screen";
