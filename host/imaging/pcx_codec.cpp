@@ -2,6 +2,7 @@
 #include "host/imaging/codecs.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_format.h"
+#include "host/imaging/picture_limits.h"
 
 #include "host/runtime/error.h"
 
@@ -168,6 +169,10 @@ QImage readPcx(const QByteArray& data) {
         bytesPerLine * 8 < width * bits) {
         damaged("unsupported layout");
     }
+    checkPictureSize(width, height, "PCX");
+    // One byte of data gives at most a run of 63 bytes.
+    checkPictureData(data.size() - static_cast<qsizetype>(kHeaderSize),
+                     qint64{bytesPerLine} * planes * height, kMaxRun, "PCX");
 
     const unsigned char* at = h + kHeaderSize;
     const unsigned char* end = h + data.size();
