@@ -1,5 +1,6 @@
 #include "host/x11/x11_platform.h"
 
+#include "host/x11/x11_clipboard.h"
 #include "host/x11/x11_screen.h"
 #include "host/x11/x11_window_system.h"
 
@@ -12,6 +13,7 @@ struct X11Platform::Services {
         : screen(c, s, X11Screen::Method::SharedMemory)
         , windowSystem(c) {}
     X11Screen screen;
+    X11Clipboard clipboard;
     X11WindowSystem windowSystem;
 };
 
@@ -26,6 +28,10 @@ X11Platform::~X11Platform() = default;
 
 Screen& X11Platform::screen() {
     return services_->screen;
+}
+
+Clipboard& X11Platform::clipboard() {
+    return services_->clipboard;
 }
 
 WindowSystem& X11Platform::windowSystem() {

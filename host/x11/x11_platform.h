@@ -6,14 +6,16 @@
 
 namespace host {
 
-// The X11 display: Qt's services, with a fast screen read and a window system that knows when
-// the window manager has taken a frame away.
+// The X11 display: Qt's services, with a fast screen read, a clipboard that does not wait for
+// an owner that never answers, and a window system that knows when the window manager has
+// taken a frame away.
 class X11Platform : public QtPlatform {
 public:
     X11Platform();
     ~X11Platform() override;
 
     Screen& screen() override;
+    Clipboard& clipboard() override;
     WindowSystem& windowSystem() override;
 
 private:

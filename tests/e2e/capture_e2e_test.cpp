@@ -222,6 +222,28 @@ TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {
     EXPECT_TRUE(app->running());
 }
 
+TEST_F(CaptureE2e, AClipboardOwnerThatNeverAnswersFreezesNothing) {
+    const auto ready = session.folder() / "owner-ready";
+    session.start({SILENT_CLIPBOARD_OWNER, ready.string()});
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ready); }, 5s));
+
+    session.key("alt+v");
+    ASSERT_TRUE(app->waitForMenu());
+    session.key("Return");
+    const auto viewer = session.waitForWindow("Skrimo Clipboard Viewer");
+    ASSERT_TRUE(viewer);
+    // The viewer shows its plain background, and the program answers at once.
+    session.activate(app->mainWindow());
+    session.key("alt+f");
+    EXPECT_TRUE(app->waitForMenu(1s)) << "the File menu did not open within 1 s";
+    session.key("Escape");
+    const Rect client = *session.windows().geometry(*viewer);
+    EXPECT_EQ(readImage(session.screenshot(), Rect{client.x + 20, client.y + 20, 50, 40})
+                  .pixelsMatchingPattern({client.x + 20, client.y + 20}),
+              0);
+    EXPECT_TRUE(app->running());
+}
+
 class WideScreenCapture : public CaptureE2e {
 protected:
     WideScreenCapture()
