@@ -24,17 +24,6 @@ protected:
         ASSERT_TRUE(viewer) << "the viewer did not take the focus";
     }
 
-    // Whether a window of ours covers the whole screen: the frozen screen.
-    bool frozenScreenUp() {
-        const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
-        for (WindowId w : app->windows()) {
-            if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     XSession session;
     SkrimoApp* app = nullptr;
     std::optional<fs::path> capture;
@@ -43,9 +32,9 @@ protected:
 
 TEST_F(AfterCapture, TheViewerPassesTheMainWindowsKeysOn) {
     session.key("F8");
-    EXPECT_TRUE(waitUntil([&] { return frozenScreenUp(); }, 5s)) << "F8 started no capture";
+    EXPECT_TRUE(waitUntil([&] { return app->frozenScreenShown(); }, 5s)) << "F8 started no capture";
     session.key("Escape");
-    ASSERT_TRUE(waitUntil([&] { return !frozenScreenUp(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !app->frozenScreenShown(); }, 5s));
 
     // The cancelled capture brought the viewer back; it takes the keys again once active.
     session.activate(*viewer);
@@ -64,9 +53,9 @@ TEST_F(AfterCapture, ACancelledCaptureKeepsTheHeldImageAndTheViewer) {
     const Rect viewerBefore = session.frame(*viewer);
     session.activate(app->mainWindow());
     session.key("F8");
-    ASSERT_TRUE(waitUntil([&] { return frozenScreenUp(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return app->frozenScreenShown(); }, 5s));
     session.key("Escape");
-    ASSERT_TRUE(waitUntil([&] { return !frozenScreenUp(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !app->frozenScreenShown(); }, 5s));
 
     EXPECT_TRUE(waitUntil(
         [&] { return session.windows().mapped(*viewer) && session.frame(*viewer) == viewerBefore; },

@@ -36,21 +36,11 @@ protected:
         return png.value_or(std::filesystem::path());
     }
 
-    // Whether the frozen-screen window, mapped over the whole screen, is up.
-    bool frozenScreenUp() {
-        const Rect screen{0, 0, session.screenSize().width, session.screenSize().height};
-        for (WindowId w : app->windows()) {
-            if (session.windows().mapped(w) && session.windows().geometry(w) == screen) {
-                return true;
-            }
-        }
-        return false;
-    }
     bool waitForFrozenScreen() {
-        return waitUntil([&] { return frozenScreenUp(); }, 5s);
+        return waitUntil([&] { return app->frozenScreenShown(); }, 5s);
     }
     bool frozenScreenGone() {
-        return waitUntil([&] { return !frozenScreenUp(); }, 5s);
+        return waitUntil([&] { return !app->frozenScreenShown(); }, 5s);
     }
 
     // Whether the read-out shows: light text on its black box of 1635 x 255 twips, 300 twips

@@ -86,6 +86,17 @@ std::optional<WindowId> SkrimoApp::waitForMenu(Ms timeout) {
     return menu;
 }
 
+bool SkrimoApp::frozenScreenShown() {
+    const Size size = session_.screenSize();
+    const Rect screen{0, 0, size.width, size.height};
+    for (WindowId w : windows()) {
+        if (session_.windows().mapped(w) && session_.windows().geometry(w) == screen) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<WindowId> SkrimoApp::waitForViewerActive(Ms timeout) {
     std::optional<WindowId> viewer;
     const bool active = waitUntil(

@@ -83,6 +83,9 @@ public:
     // Waits for the main window to be mapped (and framed, under a window manager).
     void waitForMainWindow(Ms timeout = 10s);
 
+    // Whether a window of this copy covers the whole screen, mapped: the frozen screen.
+    bool frozenScreenShown();
+
     // Waits for the end of a capture: the clipboard viewer shown and given the focus. Keys
     // sent before then may reach the viewer instead of the window the test activates.
     std::optional<WindowId> waitForViewerActive(Ms timeout = 5s);
