@@ -55,7 +55,8 @@ void MainWindow::openPrint() {
 }
 
 void MainWindow::toggleParked() {
-    const HideShowStep step = hideShowStep(form_->left(), form_->width());
+    const HideShowStep step =
+        hideShowStep(form_->left(), form_->width(), platform_.screen().desktopLeftTwips());
     form_->setLeft(step.newLeft);
     if (step.showMessage) {
         platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
@@ -99,7 +100,7 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
     statusLabel_->setFont(font);
     host::setColor(statusLabel_, QPalette::WindowText, host::kDarkRed);
 
-    form_->setLeft(-form_->width() - 360);
+    form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
 }
 
@@ -118,7 +119,8 @@ bool MainWindow::previewKey(int qtKey) {
 }
 
 void MainWindow::leaveScreenForFreeze() {
-    const int screenWidth = host::toInt32(platform_.screen().widthTwips());
+    // Beyond every monitor, not only the primary one.
+    const int desktopRight = platform_.screen().desktopRightTwips();
     viewerLeftBeforeFreeze_.reset();
     if (!clipboardViewer_.isNull()) {
         if (clipboardViewer_->isVisible()) {
@@ -126,12 +128,12 @@ void MainWindow::leaveScreenForFreeze() {
         }
         // Out of sight while the screen is frozen, so no strip of it lands in the capture.
         host::guarded("parking the viewer", [&] {
-            clipboardViewer_->form().setLeft(screenWidth);
+            clipboardViewer_->form().setLeft(desktopRight);
             clipboardViewer_->hide();
         });
     }
     setStatusText(QString());
-    form_->setLeft(screenWidth + 300);
+    form_->setLeft(desktopRight + 300);
     QCoreApplication::processEvents();
     hide();
     QCoreApplication::processEvents();

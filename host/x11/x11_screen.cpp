@@ -40,7 +40,7 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
     if (screen.root_depth != 24 && screen.root_depth != 32) {
         method_ = Method::Qt;
     }
-    if (method_ == Method::SharedMemory && !prepareSharedMemory()) {
+    if (method_ == Method::SharedMemory && !prepareSharedMemory(desktopPixels().size())) {
         method_ = Method::GetImage;
     }
     static constexpr const char* kMethodNames[] = {"MIT-SHM", "GetImage", "Qt"};
@@ -49,23 +49,39 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
 }
 
 X11Screen::~X11Screen() {
+    releaseSharedMemory();
+}
+
+void X11Screen::releaseSharedMemory() {
     if (segment_ != 0) {
         xcb_shm_detach(connection_, segment_);
         xcb_flush(connection_);
+        segment_ = 0;
     }
     if (shmData_ != nullptr) {
         shmdt(shmData_);
+        shmData_ = nullptr;
     }
+    shmSize_ = 0;
 }
 
-bool X11Screen::prepareSharedMemory() {
+QRect X11Screen::desktopPixels() const {
+    Reply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    if (!root) {
+        return QtScreen::desktopPixels();
+    }
+    return {0, 0, root->width, root->height};
+}
+
+bool X11Screen::prepareSharedMemory(const QSize& size) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present) {
+    if (ext == nullptr || !ext->present || size.isEmpty()) {
         return false;
     }
-    const QSize size = sizePixels();
-    shmSize_ = std::size_t(size.width()) * size.height() * 4;
-    const int id = shmget(IPC_PRIVATE, shmSize_, IPC_CREAT | 0600);
+    releaseSharedMemory();
+    const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         return false;
     }
@@ -76,6 +92,7 @@ bool X11Screen::prepareSharedMemory() {
         return false;
     }
     shmData_ = static_cast<std::uint8_t*>(data);
+    shmSize_ = bytes;
     std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
     segment_ = xcb_generate_id(connection_);
     Reply<xcb_generic_error_t> error(
@@ -99,11 +116,9 @@ void X11Screen::grab(const QRect& area, QImage& into) {
         return;
     }
     prepareImage(into, area.size());
-    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
-    if (onScreen != area) {
-        into.fill(Qt::black);
-    }
+    const QRect onScreen = area.intersected(desktopPixels());
     if (onScreen.isEmpty()) {
+        into.fill(Qt::black);
         return;
     }
     const QPoint at = onScreen.topLeft() - area.topLeft();
@@ -111,10 +126,17 @@ void X11Screen::grab(const QRect& area, QImage& into) {
                                                       : readPlain(onScreen, into, at);
     if (!read) {
         into.fill(Qt::black);
+        return;
     }
+    blackenUnshown(into, area, monitors());
 }
 
 bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+    // A monitor plugged in since the segment was made may have made the desktop larger.
+    if (std::size_t(area.width()) * area.height() * 4 > shmSize_ &&
+        !prepareSharedMemory(desktopPixels().size())) {
+        return readPlain(area, into, at);
+    }
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,

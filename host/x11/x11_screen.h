@@ -8,9 +8,10 @@
 
 namespace host {
 
-// Reads the screen straight from the X server: through a shared-memory segment prepared once,
-// before the first capture, or with a plain GetImage where the server offers no MIT-SHM.
-// Screens whose pixels are not 32-bit true colour are left to Qt.
+// Reads the desktop straight from the X server's root window, every monitor in one read:
+// through a shared-memory segment prepared before the first capture (and made anew when the
+// desktop grows), or with a plain GetImage where the server offers no MIT-SHM. Screens whose
+// pixels are not 32-bit true colour are left to Qt.
 class X11Screen : public QtScreen {
 public:
     enum class Method { SharedMemory, GetImage, Qt };
@@ -20,11 +21,15 @@ public:
     X11Screen(const X11Screen&) = delete;
     X11Screen& operator=(const X11Screen&) = delete;
 
+    // The root window: it holds every monitor, whatever the layout is now.
+    QRect desktopPixels() const override;
     void grab(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
 
 private:
-    bool prepareSharedMemory();
+    // A segment that holds `size` pixels, read once so the server has touched it.
+    bool prepareSharedMemory(const QSize& size);
+    void releaseSharedMemory();
     // Reads an area that lies on the screen into `into` at `at`.
     bool readShared(const QRect& area, QImage& into, QPoint at);
     bool readPlain(const QRect& area, QImage& into, QPoint at);

@@ -131,7 +131,10 @@ XSession::XSession(SessionOptions options)
     , folder_((requireSessionTools(options), makeFolder())) {
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    startServer();
+    display_ = options_.display;
+    if (display_.empty()) {
+        startServer();
+    }
     windows_ = std::make_unique<XWindows>(display_);
     if (options_.windowManager) {
         startWindowManager();
