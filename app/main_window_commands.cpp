@@ -16,7 +16,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 
@@ -75,8 +77,14 @@ capture::ClipboardViewer& MainWindow::viewer() {
 
 void MainWindow::placeViewer() {
     capture::ClipboardViewer& shown = viewer();
-    const capture::ViewerPlace place =
-        capture::viewerPlacement(platform_.screen().widthTwips(), form_->left(), form_->width());
+    const host::Screen& screen = platform_.screen();
+    capture::ViewerPlace place =
+        capture::viewerPlacement(screen.widthTwips(), form_->left(), form_->width());
+    if (screen.desktopRightTwips() > host::toInt32(screen.widthTwips())) {
+        // A monitor stands right of the primary one: the viewer ends at the primary's edge
+        // instead of reaching onto it.
+        place.width = std::min(place.width, host::toInt32(screen.widthTwips()) - place.left);
+    }
     shown.form().setWidth(place.width);
     shown.form().setHeight(place.height);
     shown.form().setTop(place.top);

@@ -44,13 +44,6 @@ protected:
         driver = std::make_unique<CaptureDriver>(*session, *app);
     }
 
-    // Both monitors show the pattern: nothing of the program is on either.
-    void expectBothMonitorsClear(const std::string& name) {
-        const auto shot = session->screenshot(name);
-        EXPECT_EQ(patternIn(shot, kPrimary), area(kPrimary)) << name;
-        EXPECT_EQ(patternIn(shot, kSecond), area(kSecond)) << name;
-    }
-
     // Declared first, so the session ends before its server does.
     std::unique_ptr<MonitorServer> server;
     std::unique_ptr<XSession> session;
@@ -98,7 +91,12 @@ TEST_F(TwoMonitors, NothingOfOursShowsWhenParkedOrWhileFrozen) {
     ASSERT_TRUE(session->waitForWindow("Skrimo  Win95")); // the advice after moving away
     session->key("Return");
     ASSERT_TRUE(session->waitForNoWindow("Skrimo  Win95"));
-    expectBothMonitorsClear("parked.png");
+    // openbox keeps a tenth of a window that its program moves away at the screen's edge
+    // (32 pixels of this one); nothing else of the program shows on either monitor.
+    const auto parked = session->screenshot("parked.png");
+    const Rect primaryBesideEdge{40, 0, 1880, 1080};
+    EXPECT_EQ(patternIn(parked, primaryBesideEdge), area(primaryBesideEdge));
+    EXPECT_EQ(patternIn(parked, kSecond), area(kSecond));
 
     session->key("F8"); // F8 works while parked
     ASSERT_TRUE(driver->waitForCover(kDesktop));
@@ -140,16 +138,26 @@ TEST_F(TwoMonitors, FrozenPictureAndOutlineShowOverANewBackground) {
     driver->clipboardOfSize({298, 198});
 }
 
-TEST_F(TwoMonitors, UnpluggedMonitorTheNextCaptureFollows) {
+TEST_F(TwoMonitors, EachCaptureFollowsTheMonitorsPluggedNow) {
     session->key("F9");
     driver->clipboardOfSize({kDesktop.width, kDesktop.height}, "before.png");
     ASSERT_TRUE(app->waitForViewerActive());
 
+    // Unplugged: the desktop is the primary monitor alone, nothing of the old layout remains.
     server->layout({{1920, 1080}});
     session->activate(app->mainWindow());
     session->key("F9");
-    const auto clip = driver->clipboardOfSize({kPrimary.width, kPrimary.height}, "after.png");
-    EXPECT_EQ(readImage(clip).pixelsMatchingPattern({0, 0}), area(kPrimary));
+    const auto alone = driver->clipboardOfSize({kPrimary.width, kPrimary.height}, "alone.png");
+    EXPECT_EQ(readImage(alone).pixelsMatchingPattern({0, 0}), area(kPrimary));
+    ASSERT_TRUE(app->waitForViewerActive());
+
+    // A larger monitor plugged in: a desktop larger than any read so far.
+    server->layout({{1920, 1080}, {1920, 1080}});
+    session->paintPattern();
+    session->activate(app->mainWindow());
+    session->key("F9");
+    const auto wider = driver->clipboardOfSize({3840, 1080}, "wider.png");
+    EXPECT_EQ(readImage(wider).pixelsMatchingPattern({0, 0}), 3840LL * 1080);
 }
 
 } // namespace
