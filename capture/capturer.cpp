@@ -6,6 +6,7 @@
 #include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/form_geometry.h"
 
@@ -105,6 +106,11 @@ void Capturer::freeze(CaptureKind kind) {
     host::guarded("reading the screen", [&] {
         // The layout as it is now: monitors may have come or gone since the last capture.
         const QRect desktop = platform_.screen().desktopPixels();
+        for (const host::Monitor& m : platform_.screen().monitors()) {
+            qCDebug(lcSkrimo, "monitor %dx%d+%d+%d, ratio %g%s", m.device.width(),
+                    m.device.height(), m.device.x(), m.device.y(), m.devicePixelRatio,
+                    m.primary ? ", primary" : "");
+        }
         frozen.cover(desktop);
         const QPoint source = freezeSourcePoint(mainWindowPlace_.left(), mainWindowPlace_.top(),
                                                 settings_.twipsPerPixelX, settings_.twipsPerPixelY,

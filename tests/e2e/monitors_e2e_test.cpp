@@ -38,11 +38,33 @@ protected:
         server = std::make_unique<MonitorServer>(std::vector<Size>{{1920, 1080}, {1280, 1024}});
         session = std::make_unique<XSession>(SessionOptions{.display = server->display()});
         session->paintPattern();
-        app = &session->startSkrimo();
-        ASSERT_TRUE(waitUntil([&] { return session->frame(app->mainWindow()).x == 0; }, 3s));
+        app = &session->startSkrimo({.environment = environment});
+        // At the corner; at a scale above 1 the frame's place may round by a pixel.
+        const auto atCorner = [&] {
+            const Rect f = session->frame(app->mainWindow());
+            return f.x >= 0 && f.x <= (scale > 1 ? 1 : 0) && f.y == 0;
+        };
+        ASSERT_TRUE(waitUntil(atCorner, 3s)) << session->frame(app->mainWindow());
         session->activate(app->mainWindow());
-        driver = std::make_unique<CaptureDriver>(*session, *app);
+        driver = std::make_unique<CaptureDriver>(*session, *app, scale);
     }
+
+    // A section capture across the seam, from a fresh freeze.
+    void expectExactSection(Point from, Point to) {
+        session->activate(app->mainWindow());
+        session->key("F8");
+        ASSERT_TRUE(driver->waitForCover(kDesktop));
+        driver->drag(from, to);
+        const auto clip = driver->clipboardOfSize({to.x - from.x - 2, to.y - from.y - 2});
+        EXPECT_EQ(readImage(clip).pixelsMatchingPattern({from.x + 1, from.y + 1}),
+                  static_cast<long long>(to.x - from.x - 2) * (to.y - from.y - 2))
+            << "drag from " << from.x << "," << from.y;
+        ASSERT_TRUE(app->waitForViewerActive());
+    }
+
+    // The program's scale, and what gives it.
+    double scale = 1;
+    EnvChanges environment{};
 
     // Declared first, so the session ends before its server does.
     std::unique_ptr<MonitorServer> server;
@@ -69,21 +91,33 @@ TEST_F(TwoMonitors, WholeScreenIsTheDesktopAndTheViewerStaysOnThePrimary) {
 }
 
 TEST_F(TwoMonitors, SectionsOnTheSecondMonitorAndAcrossTheSeam) {
-    struct Drag {
-        Point from;
-        Point to;
-    };
-    const Drag drags[] = {{{2200, 300}, {2500, 500}}, {{1800, 300}, {2100, 500}}};
-    for (const Drag& d : drags) {
-        session->activate(app->mainWindow());
-        session->key("F8");
-        ASSERT_TRUE(driver->waitForCover(kDesktop));
-        driver->drag(d.from, d.to);
-        const auto clip = driver->clipboardOfSize({298, 198});
-        EXPECT_EQ(readImage(clip).pixelsMatchingPattern({d.from.x + 1, d.from.y + 1}), 298 * 198)
-            << "drag from " << d.from.x << "," << d.from.y;
-        ASSERT_TRUE(app->waitForViewerActive());
+    expectExactSection({2200, 300}, {2500, 500});
+    expectExactSection({1800, 300}, {2100, 500});
+}
+
+// Both monitors at scale 2: one frozen window covers both, pixel for pixel.
+class TwoMonitorsAtScale2 : public TwoMonitors {
+protected:
+    TwoMonitorsAtScale2() {
+        scale = 2;
+        environment = {{"QT_SCALE_FACTOR", "2"}};
     }
+};
+
+TEST_F(TwoMonitorsAtScale2, SectionAcrossTheSeam) {
+    expectExactSection({1800, 300}, {2100, 500});
+}
+
+// The second monitor at scale 2, the primary at 1: the frozen window stands on the primary and
+// takes its ratio; X has one pixel space, so that is pixel for pixel on both monitors.
+class TwoMonitorsOfMixedScales : public TwoMonitors {
+protected:
+    TwoMonitorsOfMixedScales() { environment = {{"QT_SCREEN_SCALE_FACTORS", "DUMMY0=1;DUMMY1=2"}}; }
+};
+
+TEST_F(TwoMonitorsOfMixedScales, SectionsOnTheSecondMonitorAndAcrossTheSeam) {
+    expectExactSection({2200, 300}, {2500, 500});
+    expectExactSection({1800, 300}, {2100, 500});
 }
 
 TEST_F(TwoMonitors, NothingOfOursShowsWhenParkedOrWhileFrozen) {
