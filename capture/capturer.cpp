@@ -11,6 +11,7 @@
 #include "host/ui/form_geometry.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 
@@ -119,7 +120,11 @@ void Capturer::freeze(CaptureKind kind) {
         // device pixels; with the defaults it starts at the desktop's own corner.
         const QPoint shift = mainWindowPlace_.positionPixels() + kSurfaceOrigin + source;
         // The whole desktop is frozen in one read, every monitor, whatever its size.
+        QElapsedTimer clock;
+        clock.start();
         platform_.screen().grab(desktop.translated(shift), frozen.frozenImage());
+        qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms", desktop.width(), desktop.height(),
+                double(clock.nsecsElapsed()) / 1e6);
     });
     frozen.showFrozen();
     if (kind == CaptureKind::WholeScreen) {

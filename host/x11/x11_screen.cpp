@@ -115,8 +115,15 @@ void X11Screen::grab(const QRect& area, QImage& into) {
         QtScreen::grab(area, into);
         return;
     }
-    prepareImage(into, area.size());
     const QRect onScreen = area.intersected(desktopPixels());
+    if (method_ == Method::SharedMemory && onScreen == area && readSharedInPlace(area, into)) {
+        blackenUnshown(into, area, monitors());
+        return;
+    }
+    if (showsSegment(into)) {
+        into = QImage(); // the read below overwrites what it shows
+    }
+    prepareImage(into, area.size());
     if (onScreen.isEmpty()) {
         into.fill(Qt::black);
         return;
@@ -131,18 +138,36 @@ void X11Screen::grab(const QRect& area, QImage& into) {
     blackenUnshown(into, area, monitors());
 }
 
-bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+bool X11Screen::showsSegment(const QImage& image) const {
+    const std::uint8_t* bits = image.constBits();
+    return shmData_ != nullptr && bits >= shmData_ && bits < shmData_ + shmSize_;
+}
+
+bool X11Screen::readIntoSegment(const QRect& area) {
     // A monitor plugged in since the segment was made may have made the desktop larger.
     if (std::size_t(area.width()) * area.height() * 4 > shmSize_ &&
         !prepareSharedMemory(desktopPixels().size())) {
-        return readPlain(area, into, at);
+        return false;
     }
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
         nullptr));
-    if (!reply) {
+    return reply != nullptr;
+}
+
+bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
+    if (!readIntoSegment(area)) {
+        return false;
+    }
+    into = QImage(shmData_, area.width(), area.height(), qsizetype(area.width()) * 4,
+                  QImage::Format_RGB32);
+    return true;
+}
+
+bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+    if (!readIntoSegment(area)) {
         return readPlain(area, into, at);
     }
     copyRows(shmData_, area.size(), into, at);

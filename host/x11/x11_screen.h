@@ -23,6 +23,8 @@ public:
 
     // The root window: it holds every monitor, whatever the layout is now.
     QRect desktopPixels() const override;
+    // An area that lies on the desktop is read with no copy: `into` then shows the shared
+    // memory itself, until the next read (copies of the image are deep copies, as ever).
     void grab(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
 
@@ -30,6 +32,9 @@ private:
     // A segment that holds `size` pixels, read once so the server has touched it.
     bool prepareSharedMemory(const QSize& size);
     void releaseSharedMemory();
+    bool readIntoSegment(const QRect& area);
+    bool readSharedInPlace(const QRect& area, QImage& into);
+    bool showsSegment(const QImage& image) const;
     // Reads an area that lies on the screen into `into` at `at`.
     bool readShared(const QRect& area, QImage& into, QPoint at);
     bool readPlain(const QRect& area, QImage& into, QPoint at);
