@@ -58,10 +58,9 @@ void X11Screen::releaseSharedMemory() {
         xcb_flush(connection_);
         segment_ = 0;
     }
-    if (shmData_ != nullptr) {
-        shmdt(shmData_);
-        shmData_ = nullptr;
-    }
+    // Detached from this process once no picture shows it any more.
+    shmMapping_.reset();
+    shmData_ = nullptr;
     shmSize_ = 0;
 }
 
@@ -91,6 +90,7 @@ bool X11Screen::prepareSharedMemory(const QSize& size) {
     if (data == reinterpret_cast<void*>(-1)) {
         return false;
     }
+    shmMapping_ = std::shared_ptr<void>(data, [](void* mapped) { shmdt(mapped); });
     shmData_ = static_cast<std::uint8_t*>(data);
     shmSize_ = bytes;
     std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
@@ -138,6 +138,14 @@ void X11Screen::grab(const QRect& area, QImage& into) {
     blackenUnshown(into, area, monitors());
 }
 
+void X11Screen::followDesktop() {
+    const QSize size = desktopPixels().size();
+    if (method_ == Method::SharedMemory &&
+        std::size_t(size.width()) * size.height() * 4 > shmSize_) {
+        prepareSharedMemory(size);
+    }
+}
+
 bool X11Screen::showsSegment(const QImage& image) const {
     const std::uint8_t* bits = image.constBits();
     return shmData_ != nullptr && bits >= shmData_ && bits < shmData_ + shmSize_;
@@ -161,8 +169,12 @@ bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
     if (!readIntoSegment(area)) {
         return false;
     }
-    into = QImage(shmData_, area.width(), area.height(), qsizetype(area.width()) * 4,
-                  QImage::Format_RGB32);
+    // The picture keeps the memory it shows, also when the desktop grows and the segment is
+    // made anew.
+    auto* keep = new std::shared_ptr<void>(shmMapping_);
+    into = QImage(
+        shmData_, area.width(), area.height(), qsizetype(area.width()) * 4, QImage::Format_RGB32,
+        [](void* kept) { delete static_cast<std::shared_ptr<void>*>(kept); }, keep);
     return true;
 }
 

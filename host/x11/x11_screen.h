@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace host {
 
@@ -27,6 +28,8 @@ public:
     // memory itself, until the next read (copies of the image are deep copies, as ever).
     void grab(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
+    // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
+    void followDesktop();
 
 private:
     // A segment that holds `size` pixels, read once so the server has touched it.
@@ -43,6 +46,7 @@ private:
     xcb_window_t root_;
     Method method_;
     std::uint32_t segment_ = 0;
+    std::shared_ptr<void> shmMapping_; // shared with the pictures that show it
     std::uint8_t* shmData_ = nullptr;
     std::size_t shmSize_ = 0;
 };
