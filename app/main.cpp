@@ -1,8 +1,12 @@
+#include "app/command_line.h"
 #include "app/session.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = command_line::handle(argc, argv)) {
+        return *exitCode;
+    }
     if (!Session::prepareProcess()) {
         return 1;
     }

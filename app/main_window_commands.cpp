@@ -145,6 +145,9 @@ void MainWindow::leaveScreenForFreeze() {
     QCoreApplication::processEvents();
     hide();
     QCoreApplication::processEvents();
+    // Hidden since the capture was armed, yet the window manager may not have taken the frame
+    // away: the screen is read only once it is gone.
+    platform_.windowSystem().waitUntilHidden(this);
 }
 
 void MainWindow::returnAfterCapture() {

@@ -1,9 +1,12 @@
 #include "app/startup.h"
 
+#include "app/file_locations.h"
+
 #include "host/runtime/numbers.h"
 #include "host/runtime/profile.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace startup {
 
@@ -38,10 +41,10 @@ AppSettings readSettings(const QString& executablePath, double twipsPerPixelX,
     settings.appTitle = kAppTitle;
     settings.appDate = kAppDate;
     settings.appFolder = appFolderOf(executable.absolutePath());
-    settings.helpPath =
-        besideExecutable(settings.appFolder, executable.fileName(), QStringLiteral(".html"));
+    settings.helpPath = helpFilePath(settings.appFolder, executable.fileName());
     settings.iniPath =
-        besideExecutable(settings.appFolder, executable.fileName(), QStringLiteral(".ini"));
+        settingsFilePath(settings.appFolder, executable.fileName(),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     settings.capture.twipsPerPixelX = host::toInt16(twipsPerPixelX);
     settings.capture.twipsPerPixelY = host::toInt16(twipsPerPixelY);
     settings.capture.calibrationX =

@@ -93,10 +93,11 @@ void Capturer::triggerNow() {
 
 void Capturer::freeze(CaptureKind kind) {
     FrozenScreenWindow& frozen = *frozenScreen_;
+    // Disarmed before any event runs: a key meanwhile must not start the delay again.
+    armed_ = false;
     otherWindows_.noteShown(&frozen);
     emit leavingScreen();
     frozen.resetSelection();
-    armed_ = false;
     heldBeforeFreeze_ = heldImage_.image(); // shared, not copied
     heldImage_.clear();
     QCoreApplication::processEvents();

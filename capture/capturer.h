@@ -53,8 +53,9 @@ public:
 
 signals:
     // The program's windows leave the screen now, before it is read. Whoever listens hides
-    // its windows before returning; any other window of the program is hidden and later
-    // shown again here.
+    // its windows before returning, and waits until those it hid earlier, which were not on
+    // the screen to be noted here, are off it; any other window of the program is hidden
+    // and later shown again here.
     void leavingScreen();
     // The picture is on the clipboard and is the held image.
     void captured();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,10 @@ void SaveAsDialog::setStartState() {
 }
 
 void SaveAsDialog::saveToChosenName() {
+    if (hasControlCharacters(fileNameBox_->text())) {
+        platform_.messages().show(this, controlCharacterMessage(), host::MessageIcon::Exclamation);
+        return;
+    }
     if (!hasThreeCharacterExtension(fileNameBox_->text())) {
         platform_.messages().show(this, extensionMessage(), host::MessageIcon::Exclamation);
         return;
@@ -148,7 +153,7 @@ void SaveAsDialog::saveToChosenName() {
         [this] {
             const QString folder = folderList_->path();
             fileNameBox_->setText(trimBlanks(fileNameBox_->text()));
-            savedPath_ = buildSavedPath(folder, fileNameBox_->text());
+            savedPath_ = buildSavedPath(folder, expandHome(fileNameBox_->text(), QDir::homePath()));
             saveStep(heldImage_, appFolder_, savedPath_, sixteenColorsCheckBox_->isChecked());
         },
         [this](const host::Error& e) {

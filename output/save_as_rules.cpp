@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace output {
 
 namespace {
@@ -44,6 +46,26 @@ QString nameForType(const QString& typeText, const QString& name, const QString&
 bool hasThreeCharacterExtension(const QString& name) {
     const qsizetype dot = name.indexOf(u'.');
     return dot >= 0 && dot == name.size() - 4;
+}
+
+bool hasControlCharacters(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
+QString controlCharacterMessage() {
+    return QStringLiteral("The file name holds a line break, a tab or another control "
+                          "character. Please type the name without it.");
+}
+
+QString expandHome(const QString& name, const QString& home) {
+    if (!name.startsWith(QStringLiteral("~/"))) {
+        return name;
+    }
+    return (home.endsWith(u'/') ? home.chopped(1) : home) + name.mid(1);
 }
 
 QString buildSavedPath(const QString& folder, const QString& name) {

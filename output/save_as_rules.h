@@ -21,6 +21,17 @@ QString nameForType(const QString& typeText, const QString& name, const QString&
 // characters.
 bool hasThreeCharacterExtension(const QString& name);
 
+// Whether the name holds a control character (a newline, a tab and the like) or a line break,
+// which a file name must not carry: it would end up in the file's name and break every line
+// that shows it.
+bool hasControlCharacters(const QString& name);
+
+// The message that refuses such a name.
+QString controlCharacterMessage();
+
+// The name with a leading "~/" standing for the home folder, as a shell reads it.
+QString expandHome(const QString& name, const QString& home);
+
 // The full path OK builds: a name that is an absolute path stands for itself, any other name
 // (which may hold a relative folder part) is taken inside `folder`. Blanks around the name go.
 QString buildSavedPath(const QString& folder, const QString& name);

@@ -17,6 +17,8 @@ test_packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
+  desktop-file-utils appstream man-db librsvg2-bin
+  dpkg-dev debhelper fakeroot lintian mmdebstrap
 )
 
 packages=("${build_packages[@]}")

@@ -20,7 +20,8 @@ class Saving : public testing::Test {
 protected:
     void SetUp() override {
         session.paintPattern();
-        app = &session.startSkrimo();
+        fs::create_directories(home);
+        app = &session.startSkrimo({.environment = {{"HOME", home.string()}}});
         session.activate(app->mainWindow());
         session.key("F9");
         ASSERT_TRUE(waitUntil(
@@ -32,6 +33,14 @@ protected:
     // Opens Save As from the main window, types the name and clicks OK (ticking the 16-colour
     // option first when asked to). Returns once the dialog has gone.
     void saveAs(const fs::path& file, bool tickSixteenColours = false) {
+        submitName(file.string(), tickSixteenColours);
+        ASSERT_TRUE(session.waitForNoWindow("Save As", 10s)) << "the dialog stayed open";
+        ASSERT_TRUE(fs::exists(file)) << file;
+    }
+
+    // Opens Save As from the main window, puts the text into the name box (typed, or pasted
+    // from the clipboard when `pasted`) and clicks OK.
+    void submitName(const std::string& text, bool tickSixteenColours = false, bool pasted = false) {
         session.activate(app->mainWindow());
         session.key("ctrl+s");
         const auto dialog = session.waitForWindow("Save As");
@@ -45,11 +54,25 @@ protected:
         session.mouseMove(client.x + 60, client.y + 45); // the name box
         session.click();
         session.key("ctrl+a");
-        session.type(file.string());
+        if (pasted) {
+            session.key("ctrl+v");
+        } else {
+            session.type(text);
+        }
         session.mouseMove(client.x + kOkButton.x, client.y + kOkButton.y);
         session.click();
-        ASSERT_TRUE(session.waitForNoWindow("Save As", 10s)) << "the dialog stayed open";
-        ASSERT_TRUE(fs::exists(file)) << file;
+    }
+
+    // Puts the text on the clipboard, served by xclip until the session ends.
+    void copyText(const std::string& text) {
+        const fs::path file = session.folder() / "clipboard.txt";
+        std::ofstream(file, std::ios::binary) << text;
+        session.start({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()});
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return session.run({"xclip", "-selection", "clipboard", "-o"}).out == text;
+            },
+            5s));
     }
 
     std::string identify(const std::string& format, const fs::path& file) {
@@ -60,6 +83,7 @@ protected:
     SkrimoApp* app = nullptr;
     std::optional<fs::path> capture;
     fs::path out = session.folder() / "out";
+    fs::path home = session.folder() / "home";
 };
 
 TEST_F(Saving, LosslessFormatsHoldTheCaptureExactly) {
@@ -96,6 +120,29 @@ TEST_F(Saving, JpegGifAndSixteenColours) {
     // The reduction stays with the capture.
     saveAs(out / "later.tif");
     EXPECT_LE(std::stoi(identify("%k", out / "later.tif")), 16);
+}
+
+TEST_F(Saving, LeadingTildeSlashSavesInTheHomeFolder) {
+    submitName("~/x.png");
+    ASSERT_TRUE(session.waitForNoWindow("Save As", 10s)) << "the dialog stayed open";
+    ASSERT_TRUE(fs::exists(home / "x.png"));
+    EXPECT_EQ(differingPixels(*capture, home / "x.png"), 0);
+    EXPECT_EQ(session.windows().title(app->mainWindow()), "Saved to " + (home / "x.png").string());
+}
+
+TEST_F(Saving, ANameWithANewlineIsRefusedAndNothingIsSaved) {
+    copyText((out / "new\nline.png").string());
+    submitName("", false, true);
+    const auto message = session.waitForWindow("Skrimo  Win95");
+    ASSERT_TRUE(message) << "no message refused the name";
+    EXPECT_TRUE(session.waitForWindow("Save As", 0ms)) << "the dialog closed";
+    session.activate(*message);
+    session.key("Return");
+    EXPECT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+    // No file with the name, nor with a part of it, anywhere in the test's folders.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(session.folder())) {
+        EXPECT_EQ(entry.path().filename().string().find("line"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The settings file beside a copy of the executable, seen where it matters: the calibration
 // offsets shift the captured picture by their difference from the defaults (1, 39).
+#include "tests/e2e/support/capture_origin.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,11 @@ TEST_P(SettingsFile, CalibrationShiftsTheCapture) {
     XSession session({.windowManager = false});
     session.paintPattern();
     SkrimoApp& app = session.startSkrimo({.settings = GetParam().file});
-    session.activate(app.mainWindow());
-    session.key("F9");
-    std::optional<std::filesystem::path> png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return (png = session.clipboardPng()) && imageSize(*png) == Size{1024, 768};
-        },
-        5s));
-
+    const std::optional<Point> from = wholeScreenCaptureOrigin(session, app);
+    ASSERT_TRUE(from) << "no capture of the whole screen";
     // The capture starts at the screen pixel (1 - CalibX, 39 - CalibY).
-    const Point centre{512, 384};
-    const Point from = patternPosition(readImage(*png, Rect{centre.x, centre.y, 1, 1}).at(0, 0));
-    EXPECT_EQ(from.x - centre.x, 1 - GetParam().calibX);
-    EXPECT_EQ(from.y - centre.y, 39 - GetParam().calibY);
+    EXPECT_EQ(from->x, 1 - GetParam().calibX);
+    EXPECT_EQ(from->y, 39 - GetParam().calibY);
 }
 
 std::string calibration(const std::string& lines) {

@@ -2,9 +2,10 @@
 // each job as a PDF (tests/print/cups_queue.sh). The pages are read back by rendering them
 // with pdftoppm at 72 dots per inch, one pixel to the point.
 #include "host/cups/cups_printer.h"
-#include "host/imaging/image_man.h"
-#include "output/printingform.h"
+#include "host/imaging/held_image.h"
+#include "output/print_dialog.h"
 #include "tests/print/support/print_queue.h"
+#include "tests/support/find_control.h"
 #include "tests/support/null_platform.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace print_queue;
+using testing_support::control;
 
 // A 80 x 40 pixel picture: at 15 screen twips per pixel, 1200 x 600 twips at 100 %.
 constexpr int kImageWidth = 80;
@@ -93,22 +95,31 @@ protected:
         QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
         picture.fill(QColor(0, 0, 128));
         ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("picture.png"))));
-        imageMan.setImageFile(dir.filePath(QStringLiteral("picture.png")));
-        openForm();
+        heldImage.load(dir.filePath(QStringLiteral("picture.png")));
+        openDialog();
         jobsBefore = jobsTaken();
     }
 
-    void openForm() {
-        form = new Printingform(platform, imageMan, nullptr);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    void openDialog() {
+        dialog = new output::PrintDialog(platform, heldImage, nullptr);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
     }
 
-    void TearDown() override { delete form.data(); }
+    void TearDown() override { delete dialog.data(); }
 
-    void untickCentered() { form->optOffset->setChecked(false); }
+    // The window's controls, by their object names.
+    QLineEdit* leftOffsetBox() const { return control<QLineEdit>(dialog, "leftOffsetBox"); }
+    QLineEdit* topOffsetBox() const { return control<QLineEdit>(dialog, "topOffsetBox"); }
+    QComboBox* scalingList() const { return control<QComboBox>(dialog, "scalingList"); }
+    QComboBox* copiesList() const { return control<QComboBox>(dialog, "copiesList"); }
 
-    void pressOK() { QTest::mouseClick(form->bOK, Qt::LeftButton); }
+    void untickCentered() { control<QCheckBox>(dialog, "centredCheckBox")->setChecked(false); }
+
+    void pressOK() { QTest::mouseClick(control<QPushButton>(dialog, "okButton"), Qt::LeftButton); }
+    void pressPrinterSetup() {
+        QTest::mouseClick(control<QPushButton>(dialog, "printerSetupButton"), Qt::LeftButton);
+    }
 
     QStringList messages() const {
         QStringList texts;
@@ -135,8 +146,8 @@ protected:
 
     QTemporaryDir dir;
     QueuePlatform platform;
-    host::ImageMan imageMan{platform.memoryClipboard, platform.fixedScreen};
-    QPointer<Printingform> form;
+    host::HeldImage heldImage;
+    QPointer<output::PrintDialog> dialog;
     int jobsBefore = 0;
 };
 
@@ -149,7 +160,7 @@ TEST_F(PrintQueueTest, ThePrinterReportsItsPrintableAreaInTwips) {
 TEST_F(PrintQueueTest, OKAtOncePrintsOneCopyCentredAtFullSize) {
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
-    EXPECT_TRUE(form.isNull() || form->isHidden()); // closed after the print
+    EXPECT_TRUE(dialog.isNull() || dialog->isHidden()); // closed after the print
     const double w = kImageWidth * 15.0;
     const double h = kImageHeight * 15.0;
     const double cx = kPrintableWidthPt * 20 / 2;
@@ -171,9 +182,9 @@ class PrintQueueOffsets : public PrintQueueTest, public testing::WithParamInterf
 TEST_P(PrintQueueOffsets, PlacesTheImageFromThePrintableAreasCorner) {
     const OffsetCase& c = GetParam();
     untickCentered();
-    form->OffsetX->setText(QString::fromLatin1(c.x));
-    form->OffsetY->setText(QString::fromLatin1(c.y));
-    form->Scaleval->setEditText(QString::fromLatin1(c.scale));
+    leftOffsetBox()->setText(QString::fromLatin1(c.x));
+    topOffsetBox()->setText(QString::fromLatin1(c.y));
+    scalingList()->setEditText(QString::fromLatin1(c.scale));
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     expectOnePageWithImageAt(
@@ -188,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueOffsets,
                          caseName<OffsetCase>);
 
 TEST_F(PrintQueueTest, EachCopyIsItsOwnJob) {
-    form->Copybox->setEditText(QStringLiteral("3"));
+    copiesList()->setEditText(QStringLiteral("3"));
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(jobsTaken() - jobsBefore, 3);
@@ -202,10 +213,10 @@ TEST_F(PrintQueueTest, EachCopyIsItsOwnJob) {
 }
 
 TEST_F(PrintQueueTest, NoCopiesPrintsNothingAndCloses) {
-    form->Copybox->setEditText(QStringLiteral("0"));
+    copiesList()->setEditText(QStringLiteral("0"));
     pressOK();
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_TRUE(form.isNull() || form->isHidden());
+    EXPECT_TRUE(dialog.isNull() || dialog->isHidden());
     expectNothingPrinted();
 }
 
@@ -221,13 +232,13 @@ class PrintQueueRefusals : public PrintQueueTest,
 
 TEST_P(PrintQueueRefusals, ReportAndStayOpenWithNothingPrinted) {
     const RefusalCase& c = GetParam();
-    form->OffsetX->setText(QString::fromLatin1(c.offsetX));
-    form->Scaleval->setEditText(QString::fromLatin1(c.scale));
+    leftOffsetBox()->setText(QString::fromLatin1(c.offsetX));
+    scalingList()->setEditText(QString::fromLatin1(c.scale));
     pressOK();
     EXPECT_EQ(messages(), QStringList{QString::fromLatin1(c.message)});
-    ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->OffsetX->text(), QString::fromLatin1(c.offsetX));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(leftOffsetBox()->text(), QString::fromLatin1(c.offsetX));
     expectNothingPrinted();
 }
 
@@ -240,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueRefusals,
 
 TEST_F(PrintQueueTest, AnOffsetJustInsideThePrintableWidthPrints) {
     untickCentered();
-    form->OffsetX->setText(QString::number((kPrintableWidthPt * 20 - 1) / 1440, 'f', 6));
+    leftOffsetBox()->setText(QString::number((kPrintableWidthPt * 20 - 1) / 1440, 'f', 6));
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(jobsTaken() - jobsBefore, 1);
@@ -266,8 +277,8 @@ TEST_P(PrintQueueOutOfService, CannotPrint) {
     pressOK();
     EXPECT_EQ(messages(), QStringList{QString::fromLatin1(GetParam().message)})
         << messages().join('|').toStdString();
-    ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(form->isVisible());
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->isVisible());
     expectNothingPrinted();
 }
 
@@ -281,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintQueueOutOfService,
                          caseName<QueueOutOfService>);
 
 TEST_F(PrintQueueTest, NoImageCannotPrint) {
-    imageMan.setImageFile(QString());
+    heldImage.clear();
     pressOK();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Cannot print  30311.")});
     expectNothingPrinted();
@@ -290,8 +301,8 @@ TEST_F(PrintQueueTest, NoImageCannotPrint) {
 TEST_F(PrintQueueTest, ThePrinterChosenInPrinterSetupPrintsLaterCopies) {
     const int letterJobsBefore = jobsTaken(kLetterQueue);
     answerPrinterDialog(kLetterQueue);
-    QTest::mouseClick(form->bSetupPrn, Qt::LeftButton);
-    EXPECT_TRUE(form->isVisible());
+    pressPrinterSetup();
+    EXPECT_TRUE(dialog->isVisible());
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(jobsTaken(kLetterQueue) - letterJobsBefore, 1);
@@ -306,8 +317,8 @@ TEST_F(PrintQueueTest, ThePrinterChosenInPrinterSetupPrintsLaterCopies) {
 TEST_F(PrintQueueTest, CancellingPrinterSetupKeepsThePrinter) {
     const int letterJobsBefore = jobsTaken(kLetterQueue);
     answerPrinterDialog(QString());
-    QTest::mouseClick(form->bSetupPrn, Qt::LeftButton);
-    EXPECT_TRUE(form->isVisible());
+    pressPrinterSetup();
+    EXPECT_TRUE(dialog->isVisible());
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(jobsTaken() - jobsBefore, 1);

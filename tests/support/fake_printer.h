@@ -6,21 +6,54 @@
 #include <QImage>
 #include <QList>
 #include <QPainter>
+#include <QRect>
+#include <QRectF>
 #include <QStringList>
 
 #include <optional>
 
 namespace testing_support {
 
-// A printer that keeps each document as a picture of its page, 96 dots to the inch, and
-// records what became of it. A failure can be armed for the beginning of a document.
+// A printer that keeps each document as a picture of its sheet, 96 dots to the inch (15 twips
+// to the dot), and records what became of it. A failure can be armed for the beginning of a
+// document.
 class FakePrinter : public host::Printer {
 public:
+    // Paper drawn around the printable area on every side, in dots, so that the place of a
+    // picture that reaches beyond the printable area can still be measured.
+    static constexpr int kMarginDots = 384; // four inches
+
     struct Document {
         QStringList lines;
-        QImage page;
+        QImage sheet; // the printable area with the margin around it
         bool ended = false;
         bool killed = false;
+
+        // The printable area, as a real printer would put it on paper.
+        QImage page() const {
+            return sheet.copy(kMarginDots, kMarginDots, sheet.width() - 2 * kMarginDots,
+                              sheet.height() - 2 * kMarginDots);
+        }
+
+        // What was drawn on the sheet (every dot that is not white), in twips from the
+        // printable area's corner; empty when nothing was drawn.
+        QRectF markedTwips() const {
+            QRect marked;
+            for (int y = 0; y < sheet.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(sheet.constScanLine(y));
+                for (int x = 0; x < sheet.width(); ++x) {
+                    if (line[x] != qRgb(255, 255, 255)) {
+                        marked |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            if (marked.isEmpty()) {
+                return {};
+            }
+            marked.translate(-kMarginDots, -kMarginDots);
+            return {marked.x() * 15.0, marked.y() * 15.0, marked.width() * 15.0,
+                    marked.height() * 15.0};
+        }
     };
 
     QSizeF printable{12240, 15840};     // 8.5 x 11 inches
@@ -48,10 +81,13 @@ public:
                 throw *failure;
             }
             documents.append(Document{});
-            documents.back().page = QImage(qRound(printable.width() / 15),
-                                           qRound(printable.height() / 15), QImage::Format_RGB32);
-            documents.back().page.fill(Qt::white);
-            painter_.begin(&documents.back().page);
+            QImage& sheet = documents.back().sheet;
+            sheet = QImage(qRound(printable.width() / 15) + 2 * kMarginDots,
+                           qRound(printable.height() / 15) + 2 * kMarginDots, QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            painter_.begin(&sheet);
+            // The document's origin is the printable area's corner.
+            painter_.translate(kMarginDots, kMarginDots);
         }
         documents.back().lines.append(text);
     }

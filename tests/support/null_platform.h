@@ -112,6 +112,16 @@ public:
     }
 };
 
+// Records each window waited for, and lets the pending events run as the plain one does.
+class RecordingWindowSystem : public host::QtWindowSystem {
+public:
+    QList<const QWidget*> waitedFor;
+    void waitUntilHidden(QWidget* window) override {
+        waitedFor.append(window);
+        host::QtWindowSystem::waitUntilHidden(window);
+    }
+};
+
 class NullPlatform : public host::Platform {
 public:
     FixedScreen fixedScreen;
@@ -120,7 +130,7 @@ public:
     CountingBeeper countingBeeper;
     RecordingKeySender recordedKeys;
     FakePrinter fakePrinter;
-    host::QtWindowSystem plainWindowSystem;
+    RecordingWindowSystem plainWindowSystem;
 
     host::Screen& screen() override { return fixedScreen; }
     host::Clipboard& clipboard() override { return memoryClipboard; }

@@ -24,32 +24,31 @@ TEST(CaptureMath, FreezeSourcePoint) {
 }
 
 TEST(CaptureMath, WorkedSelection) {
-    AppState s;
-    s.TppX = 15;
-    s.TppY = 15;
-    s.DragX0 = 1500; // first movement at pixel (100, 80)
-    s.DragY0 = 1200;
-    const capture::Readout dim = capture::readout(3000, 2700, s);
+    constexpr std::int16_t tpp = 15;
+    capture::Selection s;
+    s.originX = 1500; // first movement at pixel (100, 80)
+    s.originY = 1200;
+    const capture::Readout dim = capture::readout(3000, 2700, s, tpp, tpp);
     EXPECT_EQ(capture::readoutText(dim.x, dim.y), QStringLiteral("98x98"));
-    s.SelRect = capture::dragSelection(3000, 2700, s);
-    EXPECT_EQ(s.SelRect.left, 1500);
-    EXPECT_EQ(s.SelRect.top, 1200);
-    EXPECT_EQ(s.SelRect.right, 3000);
-    EXPECT_EQ(s.SelRect.bottom, 2699);
-    const capture::ReleaseSizes sizes = capture::releaseSizes(s.SelRect, 15, 15);
+    s.rect = capture::dragSelection(3000, 2700, s);
+    EXPECT_EQ(s.rect.left, 1500);
+    EXPECT_EQ(s.rect.top, 1200);
+    EXPECT_EQ(s.rect.right, 3000);
+    EXPECT_EQ(s.rect.bottom, 2699);
+    const capture::ReleaseSizes sizes = capture::releaseSizes(s.rect, tpp, tpp);
     EXPECT_EQ(sizes.selWidth, 1515);
     EXPECT_EQ(sizes.selHeight, 1514);
-    EXPECT_EQ(capture::releaseCopy(s.SelRect, sizes, 15, 15), QRect(101, 81, 98, 98));
+    EXPECT_EQ(capture::releaseCopy(s.rect, sizes, tpp, tpp), QRect(101, 81, 98, 98));
 
     // One left arrow: the corner moves one pixel left, the read-out and the copy grow.
-    s.TuneX = -15;
-    EXPECT_EQ(capture::readout(3000, 2700, s).x, 99);
-    s.SelRect = capture::tunedSelection(s);
-    EXPECT_EQ(capture::releaseCopy(s.SelRect, capture::releaseSizes(s.SelRect, 15, 15), 15, 15),
+    s.tuneX = -15;
+    EXPECT_EQ(capture::readout(3000, 2700, s, tpp, tpp).x, 99);
+    s.rect = capture::tunedSelection(s);
+    EXPECT_EQ(capture::releaseCopy(s.rect, capture::releaseSizes(s.rect, tpp, tpp), tpp, tpp),
               QRect(100, 81, 99, 98));
     // Left of the origin the read-out goes negative.
-    s.TuneX = 0;
-    const capture::Readout left = capture::readout(1470, 1440, s);
+    s.tuneX = 0;
+    const capture::Readout left = capture::readout(1470, 1440, s, tpp, tpp);
     EXPECT_EQ(capture::readoutText(left.x, left.y), QStringLiteral("-4x14"));
 }
 
@@ -57,13 +56,13 @@ TEST(CaptureMath, ReleasesWithNothingInsideAreDropped) {
     // A press and release with no movement: the selection is all zeros.
     EXPECT_FALSE(capture::releaseCopy({}, capture::releaseSizes({}, 15, 15), 15, 15));
     // Released left of the origin: below 4 twips.
-    const SelectionRect leftOf{1500, 1200, 1470, 2699};
+    const capture::SelectionRect leftOf{1500, 1200, 1470, 2699};
     EXPECT_FALSE(capture::releaseCopy(leftOf, capture::releaseSizes(leftOf, 15, 15), 15, 15));
     // Two pixels wide: the outline only, no interior.
-    const SelectionRect thin{1500, 1200, 1530, 2699};
+    const capture::SelectionRect thin{1500, 1200, 1530, 2699};
     EXPECT_FALSE(capture::releaseCopy(thin, capture::releaseSizes(thin, 15, 15), 15, 15));
     // Three pixels wide: one column inside.
-    const SelectionRect narrow{1500, 1200, 1545, 2699};
+    const capture::SelectionRect narrow{1500, 1200, 1545, 2699};
     EXPECT_EQ(capture::releaseCopy(narrow, capture::releaseSizes(narrow, 15, 15), 15, 15)->width(),
               1);
 }

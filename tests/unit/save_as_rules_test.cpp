@@ -75,6 +75,57 @@ TEST(OkRules, BuildsTheFullPath) {
               QStringLiteral("No such file or directory File=/x/shot.gif"));
 }
 
+TEST(OkRules, RefusesControlCharactersAnywhereInTheName) {
+    const struct {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("shot.png"), false},
+        {QStringLiteral("  my shot.png "), false},
+        {QStringLiteral("caf\u00e9/\u5199\u771f.png"), false},
+        {QStringLiteral("shot\n.png"), true},
+        {QStringLiteral("shot.png\n"), true},
+        {QStringLiteral("\nshot.png"), true},
+        {QStringLiteral("sh\tot.png"), true},
+        {QStringLiteral("shot\r.png"), true},
+        {QString(QChar(0)) + QStringLiteral("shot.png"), true},
+        {QStringLiteral("shot\x7f.png"), true},     // DEL
+        {QStringLiteral("shot\u0085.png"), true},   // next line
+        {QStringLiteral("shot\u2028.png"), true},   // line separator
+        {QStringLiteral("shot\u2029.png"), true},   // paragraph separator
+        {QStringLiteral("\x1b[31mshot.png"), true}, // a terminal escape
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(output::hasControlCharacters(c.name), c.refused) << c.name.toStdString();
+    }
+}
+
+TEST(OkRules, LeadingTildeSlashIsTheHomeFolder) {
+    const struct {
+        const char* name;
+        const char* home;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"~/x.png", "/home/me", "/pics", "/home/me/x.png"},
+        {"~/shots/a.png", "/home/me/", "/pics", "/home/me/shots/a.png"},
+        {"~/x.png", "/", "/pics", "/x.png"},
+        // Only a leading "~/" counts; anything else keeps its meaning.
+        {"~x.png", "/home/me", "/pics", "/pics/~x.png"},
+        {"~other/x.png", "/home/me", "/pics", "/pics/~other/x.png"},
+        {"a/~/x.png", "/home/me", "/pics", "/pics/a/~/x.png"},
+        {"/out/~/x.png", "/home/me", "/pics", "/out/~/x.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(buildSavedPath(c.folder, output::expandHome(c.name, c.home)),
+                  QString::fromLatin1(c.expected))
+            << c.name;
+    }
+    // The extension rule is the same for a name that starts in the home folder.
+    EXPECT_TRUE(hasThreeCharacterExtension(QStringLiteral("~/x.png")));
+    EXPECT_FALSE(hasThreeCharacterExtension(QStringLiteral("~/.shots/x.png")));
+}
+
 TEST(SaveRules, FormatKeyAndDrives) {
     EXPECT_EQ(output::formatKey("/a/shot.Gif"), QStringLiteral("GIF"));
     EXPECT_EQ(output::formatKey("/a/SHOT.jpg"), QStringLiteral("JPG"));

@@ -1,11 +1,12 @@
-#include "app/app_state.h"
-#include "app/mainform.h"
-#include "capture/clipform.h"
-#include "capture/pictureform.h"
-#include "host/imaging/image_man.h"
+#include "app/main_window.h"
+#include "capture/capturer.h"
+#include "capture/clipboard_viewer.h"
+#include "capture/frozen_screen_window.h"
 #include "host/ui/form_geometry.h"
-#include "tests/support/null_platform.h"
+#include "output/save_as_dialog.h"
+#include "tests/support/main_window_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,27 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
+using capture::CaptureKind;
+using testing_support::child;
 using testing_support::FixedScreen;
 
-class CaptureTest : public testing::Test {
+class CaptureTest : public testing_support::MainWindowFixture {
 protected:
-    void SetUp() override {
-        mainform.load();
-        mainform.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainform));
-    }
-    void TearDown() override {
-        if (mainform.hasClipform()) {
-            delete &mainform.clipform();
-        }
-    }
-
-    // Arms a capture and lets Timer4 fire.
-    void capture(int button) {
-        mainform.OKButton_Click(button);
-        mainform.Timer4_Timer();
+    // Arms a capture and lets the capture delay timer fire.
+    void capture(CaptureKind kind) {
+        mainWindow().armCapture(kind);
+        capturer().triggerNow();
     }
 
     QImage screenPart(const QRect& r) { return platform.fixedScreen.content.copy(r); }
@@ -49,63 +43,80 @@ protected:
         QCoreApplication::sendEvent(&frozen(), &e);
     }
     void release(QPoint p) { QTest::mouseRelease(&frozen(), Qt::LeftButton, {}, p); }
-    Pictureform& frozen() { return mainform.pictureform(); }
 
-    testing_support::NullPlatform platform;
-    AppState state;
-    Mainform mainform{state, platform};
+    capture::Capturer& capturer() { return mainWindow().capturer(); }
+    const QTimer& delayTimer() { return capturer().captureDelayTimer(); }
+    capture::FrozenScreenWindow& frozen() { return capturer().frozenScreen(); }
+    QLabel& readout() { return child<QLabel>(frozen(), "readoutLabel"); }
+    QLabel& instructions() { return child<QLabel>(frozen(), "instructionsLabel"); }
+    QLabel& status() { return control<QLabel>("statusLabel"); }
+    capture::ClipboardViewer& viewer() {
+        capture::ClipboardViewer* shown = mainWindow().clipboardViewer();
+        if (shown == nullptr) {
+            throw std::runtime_error("no clipboard viewer");
+        }
+        return *shown;
+    }
 };
 
 TEST_F(CaptureTest, ArmingMarksTheStatusAndLeavesTheScreen) {
-    mainform.OKButton[1]->click();
-    EXPECT_EQ(state.CaptureMode, 2);
-    EXPECT_EQ(mainform.Timer4->interval(), 300);
-    EXPECT_TRUE(mainform.Timer4->isActive());
-    EXPECT_FALSE(mainform.isVisible());
-    EXPECT_EQ(mainform.form().left(), -5040);
-    EXPECT_TRUE(mainform.Statusbox->font().bold());
-    EXPECT_DOUBLE_EQ(mainform.Statusbox->font().pointSizeF(), 9.6);
-    EXPECT_EQ(mainform.Statusbox->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-    // The trigger fires once.
-    QTRY_VERIFY(!mainform.Timer4->isActive());
+    control<QPushButton>("captureWholeButton").click();
+    EXPECT_TRUE(capturer().isArmed());
+    EXPECT_EQ(delayTimer().interval(), 300);
+    EXPECT_TRUE(delayTimer().isActive());
+    EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_EQ(mainWindow().form().left(), -5040);
+    EXPECT_TRUE(status().font().bold());
+    EXPECT_DOUBLE_EQ(status().font().pointSizeF(), 9.6);
+    EXPECT_EQ(status().palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    // The trigger fires once, and what it captures is the whole screen.
+    QTRY_VERIFY(!delayTimer().isActive());
+    EXPECT_FALSE(capturer().isArmed());
+    EXPECT_EQ(platform.memoryClipboard.content.size(), QSize(1024, 768));
     EXPECT_EQ(platform.countingBeeper.beeps, 0);
 }
 
 TEST_F(CaptureTest, WholeScreen) {
     platform.memoryClipboard.content = QImage(5, 5, QImage::Format_RGB32);
-    capture(1);
+    capture(CaptureKind::WholeScreen);
 
     // The screen was read once, from its own pixel 0, 0, at its full size.
     ASSERT_EQ(platform.fixedScreen.grabs.size(), 1);
     EXPECT_EQ(platform.fixedScreen.grabs.front(), QRect(0, 0, 1024, 768));
     const QImage& clip = platform.memoryClipboard.content;
     EXPECT_EQ(clip, platform.fixedScreen.content);
-    EXPECT_EQ(mainform.ImageMan1->heldImage(), clip);
-    EXPECT_EQ(state.CaptureMode, 0);
+    EXPECT_EQ(heldImage.image(), clip);
+    EXPECT_FALSE(capturer().isArmed());
 
-    EXPECT_TRUE(mainform.isVisible());
-    EXPECT_EQ(mainform.form().left(), 15);
-    EXPECT_EQ(mainform.form().top(), 15);
-    EXPECT_EQ(mainform.statusText(),
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_EQ(mainWindow().form().left(), 15);
+    EXPECT_EQ(mainWindow().form().top(), 15);
+    EXPECT_EQ(mainWindow().statusText(),
               QStringLiteral("Done! \r\nChoose File menu to save the image."));
     EXPECT_TRUE(frozen().isParked());
     EXPECT_FALSE(frozen().isVisible());
 
-    Clipform& viewer = mainform.clipform();
-    EXPECT_TRUE(viewer.isVisible());
-    EXPECT_EQ(viewer.form().left(), 4695);
-    EXPECT_EQ(viewer.form().top(), 0);
-    EXPECT_EQ(viewer.form().width(), 15360 - 4680);
-    EXPECT_EQ(viewer.form().height(), 15360 - 4680);
-    EXPECT_EQ(viewer.picture(), clip);
-    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Skrimo Clipboard Viewer"));
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_EQ(viewer().form().left(), 4695);
+    EXPECT_EQ(viewer().form().top(), 0);
+    EXPECT_EQ(viewer().form().width(), 15360 - 4680);
+    EXPECT_EQ(viewer().form().height(), 15360 - 4680);
+    EXPECT_EQ(viewer().picture(), clip);
+    EXPECT_EQ(viewer().windowTitle(), QStringLiteral("Skrimo Clipboard Viewer"));
 }
 
-TEST_F(CaptureTest, CalibrationShiftsTheFrozenImage) {
-    state.CalibX = 0;  // read one pixel further right
-    state.CalibY = 42; // three pixels higher: the top rows come from above the screen
-    // load() read the defaults; the test sets the values the settings file would give.
-    capture(1);
+// The values a settings file gives.
+class CalibratedCaptureTest : public CaptureTest {
+protected:
+    void SetUp() override {
+        settings.capture.calibrationX = 0;  // read one pixel further right
+        settings.capture.calibrationY = 42; // three pixels higher: the top rows come from above
+        CaptureTest::SetUp();
+    }
+};
+
+TEST_F(CalibratedCaptureTest, CalibrationShiftsTheFrozenImage) {
+    capture(CaptureKind::WholeScreen);
     const QImage& clip = platform.memoryClipboard.content;
     ASSERT_EQ(clip.size(), QSize(1024, 768));
     EXPECT_EQ(clip.pixel(10, 10), FixedScreen::patternAt(11, 7));
@@ -113,68 +124,83 @@ TEST_F(CaptureTest, CalibrationShiftsTheFrozenImage) {
 }
 
 TEST_F(CaptureTest, DelayedCaptureBeepsOnceAfterItsInterval) {
-    mainform.Delay->setCurrentIndex(1); // "2 seconds"
+    control<QComboBox>("delayList").setCurrentIndex(1); // "2 seconds"
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(mainform.windowHandle(), Qt::Key_F9);
-    EXPECT_EQ(mainform.Timer4->interval(), 2300);
+    QTest::keyClick(mainWindow().windowHandle(), Qt::Key_F9);
+    EXPECT_EQ(delayTimer().interval(), 2300);
     QTRY_VERIFY_WITH_TIMEOUT(!platform.memoryClipboard.content.isNull(), 5000);
     EXPECT_GE(clock.elapsed(), 2300);
     EXPECT_EQ(platform.countingBeeper.beeps, 1);
 }
 
+// The capture is no longer armed once it has fired: a key that reaches the main window while
+// the windows leave the screen does not start the delay again, so no second beep follows.
+TEST_F(CaptureTest, KeysWhileTheWindowsLeaveDoNotArmAgain) {
+    auto& delayList = control<QComboBox>("delayList");
+    delayList.setCurrentIndex(1); // "2 seconds"
+    QObject::connect(&capturer(), &capture::Capturer::leavingScreen, &mainWindow(),
+                     [&] { QTest::keyClick(&delayList, Qt::Key_A); });
+    mainWindow().armCapture(CaptureKind::WholeScreen);
+    capturer().triggerNow();
+    EXPECT_FALSE(capturer().isArmed());
+    EXPECT_FALSE(delayTimer().isActive());
+    EXPECT_EQ(platform.countingBeeper.beeps, 1);
+}
+
 TEST_F(CaptureTest, SpaceBarIsRefused) {
-    mainform.OKButton[0]->setFocus();
-    QTest::keyClick(mainform.OKButton[0], Qt::Key_Space);
+    auto& sectionButton = control<QPushButton>("captureSectionButton");
+    sectionButton.setFocus();
+    QTest::keyClick(&sectionButton, Qt::Key_Space);
     ASSERT_EQ(platform.recordedMessages.shown.size(), 1);
     EXPECT_EQ(platform.recordedMessages.shown[0].text, QStringLiteral("Please use another key."));
     EXPECT_EQ(platform.recordedMessages.shown[0].title, QStringLiteral("Capture"));
     EXPECT_EQ(platform.recordedMessages.shown[0].icon, host::MessageIcon::Question);
-    EXPECT_EQ(state.CaptureMode, 0); // the focused button was not pressed by it
+    EXPECT_FALSE(capturer().isArmed()); // the focused button was not pressed by it
     // Other keys do nothing while no capture is armed.
-    QTest::keyClick(mainform.Delay, Qt::Key_A);
-    EXPECT_FALSE(mainform.Timer4->isActive());
+    QTest::keyClick(&control<QComboBox>("delayList"), Qt::Key_A);
+    EXPECT_FALSE(delayTimer().isActive());
 }
 
 TEST_F(CaptureTest, DragShowsTheReadoutAndReleaseCopiesTheInterior) {
-    capture(0);
+    capture(CaptureKind::Section);
     ASSERT_TRUE(frozen().isVisible());
-    EXPECT_TRUE(frozen().Yellowbox->isVisible());
+    EXPECT_TRUE(instructions().isVisible());
     EXPECT_EQ(frozen().geometry(), QRect(0, 0, 1024, 768));
     EXPECT_TRUE(platform.memoryClipboard.content.isNull()); // untouched until the release
-    EXPECT_FALSE(mainform.isVisible());
+    EXPECT_FALSE(mainWindow().isVisible());
 
     press({100, 80});
-    EXPECT_FALSE(frozen().Yellowbox->isVisible());
-    EXPECT_TRUE(frozen().Dimbox->isVisible());
+    EXPECT_FALSE(instructions().isVisible());
+    EXPECT_TRUE(readout().isVisible());
     move({100, 80});
     move({200, 180});
-    EXPECT_EQ(frozen().Dimbox->text(), QStringLiteral("98x98"));
-    EXPECT_TRUE(frozen().rubberVisible());
-    EXPECT_EQ(frozen().rubberTwips(), QRect(1500, 1200, 1500, 1499));
+    EXPECT_EQ(readout().text(), QStringLiteral("98x98"));
+    EXPECT_TRUE(frozen().rubberBandVisible());
+    EXPECT_EQ(frozen().rubberBandTwips(), QRect(1500, 1200, 1500, 1499));
     release({200, 180});
 
     EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(101, 81, 98, 98)));
-    EXPECT_EQ(mainform.ImageMan1->heldImage(), platform.memoryClipboard.content);
+    EXPECT_EQ(heldImage.image(), platform.memoryClipboard.content);
     EXPECT_FALSE(frozen().isVisible());
-    EXPECT_EQ(mainform.form().left(), 15);
-    EXPECT_EQ(mainform.form().top(), 15);
-    EXPECT_EQ(mainform.statusText(),
+    EXPECT_EQ(mainWindow().form().left(), 15);
+    EXPECT_EQ(mainWindow().form().top(), 15);
+    EXPECT_EQ(mainWindow().statusText(),
               QStringLiteral("Done! \r\nChoose File menu to save the image."));
-    EXPECT_TRUE(mainform.clipform().isVisible());
+    EXPECT_TRUE(viewer().isVisible());
 }
 
 TEST_F(CaptureTest, ArrowKeysTuneTheUpperLeftCorner) {
-    capture(0);
+    capture(CaptureKind::Section);
     press({100, 80});
     move({100, 80});
     move({200, 180});
-    const QPoint dimboxBefore = frozen().Dimbox->pos();
+    const QPoint readoutBefore = readout().pos();
     QTest::keyClick(&frozen(), Qt::Key_Left);
-    EXPECT_EQ(frozen().Dimbox->text(), QStringLiteral("99x98"));
-    EXPECT_EQ(frozen().Dimbox->pos(), dimboxBefore - QPoint(1, 0));
+    EXPECT_EQ(readout().text(), QStringLiteral("99x98"));
+    EXPECT_EQ(readout().pos(), readoutBefore - QPoint(1, 0));
     move({200, 180}); // the next movement keeps the tuned number
-    EXPECT_EQ(frozen().Dimbox->text(), QStringLiteral("99x98"));
+    EXPECT_EQ(readout().text(), QStringLiteral("99x98"));
     release({200, 180});
     EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(100, 81, 99, 98)));
 }
@@ -182,40 +208,63 @@ TEST_F(CaptureTest, ArrowKeysTuneTheUpperLeftCorner) {
 TEST_F(CaptureTest, AnyOtherKeyCancels) {
     const QImage before(7, 7, QImage::Format_RGB32);
     platform.memoryClipboard.content = before;
-    capture(0);
+    capture(CaptureKind::Section);
     press({100, 80});
     move({100, 80});
     move({200, 180});
     QTest::keyClick(&frozen(), Qt::Key_Escape);
     EXPECT_FALSE(frozen().isVisible());
-    EXPECT_TRUE(mainform.isVisible());
-    EXPECT_EQ(mainform.form().left(), 2000);
-    EXPECT_EQ(mainform.form().top(), 2000);
-    EXPECT_EQ(mainform.statusText(), QString());
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_EQ(mainWindow().form().left(), 2000);
+    EXPECT_EQ(mainWindow().form().top(), 2000);
+    EXPECT_EQ(mainWindow().statusText(), QString());
     EXPECT_EQ(platform.memoryClipboard.content, before);
-    EXPECT_TRUE(mainform.ImageMan1->heldImage().isNull());
+    EXPECT_TRUE(heldImage.image().isNull());
     // The button still held when the key came is released later: nothing happens.
     release({200, 180});
     EXPECT_EQ(platform.memoryClipboard.content, before);
-    EXPECT_EQ(mainform.form().left(), 2000);
+    EXPECT_EQ(mainWindow().form().left(), 2000);
     EXPECT_EQ(platform.countingBeeper.beeps, 0);
 }
 
+TEST_F(CaptureTest, ACancelGivesBackTheHeldImageAndTheViewer) {
+    capture(CaptureKind::WholeScreen);
+    const QImage held = heldImage.image();
+    ASSERT_EQ(held.size(), QSize(1024, 768));
+    const int viewerLeft = viewer().form().left();
+
+    capture(CaptureKind::Section);
+    EXPECT_TRUE(heldImage.image().isNull()); // the freeze empties it
+    EXPECT_FALSE(viewer().isVisible());
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_EQ(heldImage.image(), held);
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_EQ(viewer().form().left(), viewerLeft);
+
+    // A viewer that was closed before the freeze stays closed.
+    viewer().close();
+    QTRY_VERIFY(mainWindow().clipboardViewer() == nullptr);
+    capture(CaptureKind::Section);
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWindow().clipboardViewer() == nullptr || !viewer().isVisible());
+    EXPECT_EQ(heldImage.image(), held);
+}
+
 TEST_F(CaptureTest, ReleasesWithNothingInsideLetTheUserDragAgain) {
-    capture(0);
+    capture(CaptureKind::Section);
     // A press and release with no movement.
     press({300, 300});
     release({300, 300});
     EXPECT_TRUE(frozen().isVisible());
-    EXPECT_FALSE(frozen().rubberVisible());
-    EXPECT_FALSE(frozen().Dimbox->isVisible());
+    EXPECT_FALSE(frozen().rubberBandVisible());
+    EXPECT_FALSE(readout().isVisible());
     // Released left of and above the drag origin.
     press({300, 300});
     move({300, 300});
     move({250, 250});
     release({250, 250});
     EXPECT_TRUE(frozen().isVisible());
-    EXPECT_FALSE(frozen().Yellowbox->isVisible());
+    EXPECT_FALSE(instructions().isVisible());
     EXPECT_TRUE(platform.memoryClipboard.content.isNull());
     EXPECT_EQ(platform.countingBeeper.beeps, 0);
     // A proper drag still works afterwards.
@@ -227,55 +276,55 @@ TEST_F(CaptureTest, ReleasesWithNothingInsideLetTheUserDragAgain) {
 }
 
 TEST_F(CaptureTest, PressOnTheInstructionsStartsADrag) {
-    capture(0);
-    ASSERT_TRUE(frozen().Yellowbox->isVisible());
+    capture(CaptureKind::Section);
+    ASSERT_TRUE(instructions().isVisible());
     const QPoint onInstructions(20, 30);
-    QTest::mousePress(frozen().Yellowbox, Qt::LeftButton, {}, onInstructions);
-    EXPECT_FALSE(frozen().Yellowbox->isVisible());
-    EXPECT_TRUE(frozen().Dimbox->isVisible());
+    QTest::mousePress(&instructions(), Qt::LeftButton, {}, onInstructions);
+    EXPECT_FALSE(instructions().isVisible());
+    EXPECT_TRUE(readout().isVisible());
     move({20, 30});
     move({120, 130});
-    QTest::mouseRelease(frozen().Yellowbox, Qt::LeftButton, {}, QPoint(120, 130));
+    QTest::mouseRelease(&instructions(), Qt::LeftButton, {}, QPoint(120, 130));
     EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(21, 31, 98, 98)));
 }
 
 TEST_F(CaptureTest, RightButtonMovesChangeNothing) {
-    capture(0);
+    capture(CaptureKind::Section);
     QTest::mousePress(&frozen(), Qt::RightButton, {}, QPoint(50, 60));
-    EXPECT_TRUE(frozen().rubberVisible());
-    EXPECT_EQ(frozen().rubberTwips(), QRect(750, 900, 0, 0));
+    EXPECT_TRUE(frozen().rubberBandVisible());
+    EXPECT_EQ(frozen().rubberBandTwips(), QRect(750, 900, 0, 0));
     QMouseEvent e(QEvent::MouseMove, QPointF(90, 90), QPointF(90, 90), Qt::NoButton,
                   Qt::RightButton, {});
     QCoreApplication::sendEvent(&frozen(), &e);
-    EXPECT_EQ(frozen().Dimbox->text(), QString());
-    EXPECT_EQ(state.Dragging, 0);
+    EXPECT_EQ(readout().text(), QString());
+    EXPECT_FALSE(frozen().selection().dragging);
 }
 
 TEST_F(CaptureTest, ViewerShowsTheClipboardOrNothing) {
-    mainform.mnuClipboard->trigger();
-    Clipform& viewer = mainform.clipform();
-    EXPECT_TRUE(viewer.isVisible());
-    EXPECT_EQ(viewer.form().left(), 4680);
-    EXPECT_EQ(mainform.statusText(), QString());
-    viewer.Activate();
-    EXPECT_TRUE(viewer.picture().isNull()); // an empty clipboard: a blank viewer
+    auto& viewClipboard = control<QAction>("viewClipboardAction");
+    viewClipboard.trigger();
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_EQ(viewer().form().left(), 4680);
+    EXPECT_EQ(mainWindow().statusText(), QString());
+    viewer().readClipboard();
+    EXPECT_TRUE(viewer().picture().isNull()); // an empty clipboard: a blank viewer
 
     QImage other(40, 30, QImage::Format_RGB32);
     other.fill(Qt::blue);
     platform.memoryClipboard.content = other;
-    viewer.Activate();
-    EXPECT_EQ(viewer.picture(), other);
+    viewer().readClipboard();
+    EXPECT_EQ(viewer().picture(), other);
 
     // Closed by the user, it is created anew by its next use.
-    viewer.close();
-    QTRY_VERIFY(!mainform.hasClipform());
-    mainform.mnuClipboard->trigger();
-    EXPECT_TRUE(mainform.clipform().isVisible());
+    viewer().close();
+    QTRY_VERIFY(mainWindow().clipboardViewer() == nullptr);
+    viewClipboard.trigger();
+    EXPECT_TRUE(viewer().isVisible());
 }
 
 TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
-    mainform.mnuSave->trigger();
-    mainform.mnuPrint->trigger();
+    control<QAction>("saveAction").trigger();
+    control<QAction>("printAction").trigger();
     const auto shownTitles = [] {
         QStringList titles;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -291,25 +340,48 @@ TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
         atGrab = shownTitles();
     };
 
-    capture(1);
+    capture(CaptureKind::WholeScreen);
     EXPECT_TRUE(atGrab.isEmpty()) << atGrab.join(u',').toStdString();
     EXPECT_EQ(shownTitles(),
               (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
 
-    // A section capture: away while the frozen screen is up, back after a cancel.
-    capture(0);
+    // A section capture: away while the frozen screen is up, back after a cancel, the viewer
+    // that was open included.
+    capture(CaptureKind::Section);
     EXPECT_EQ(shownTitles(), QStringList{QString()}); // the frozen screen alone
     QTest::keyClick(&frozen(), Qt::Key_Escape);
-    EXPECT_EQ(shownTitles(), (QStringList{"Print", "Save As", "Skrimo v4.1"}));
+    EXPECT_EQ(shownTitles(),
+              (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
+}
+
+// The window manager takes frames away on its own time: the screen is read only after the
+// freeze waited for every window of the program that was on it, the main window included,
+// which left when the capture was armed.
+TEST_F(CaptureTest, TheScreenIsReadOnlyOnceEveryWindowIsOffIt) {
+    control<QAction>("saveAction").trigger();
+    control<QAction>("viewClipboardAction").trigger();
+    const QWidget* saveAs = mainWindow().saveAsDialog();
+    const QWidget* shownViewer = &viewer();
+    QList<const QWidget*> waitedAtGrab;
+    platform.fixedScreen.whileGrabbing = [&] {
+        waitedAtGrab = platform.plainWindowSystem.waitedFor;
+    };
+
+    capture(CaptureKind::WholeScreen);
+    ASSERT_EQ(platform.fixedScreen.grabs.size(), 1);
+    EXPECT_TRUE(waitedAtGrab.contains(&mainWindow()));
+    EXPECT_TRUE(waitedAtGrab.contains(saveAs));
+    EXPECT_TRUE(waitedAtGrab.contains(shownViewer));
+    EXPECT_FALSE(waitedAtGrab.contains(&frozen()));
 }
 
 TEST_F(CaptureTest, WideScreensFreezeWhole) {
     platform.fixedScreen.size = QSize(3840, 2160);
-    capture(0);
+    capture(CaptureKind::Section);
     press({2999, 1799});
     move({3000, 1800});
     move({3400, 2000});
-    EXPECT_EQ(frozen().Dimbox->text(), QStringLiteral("398x198"));
+    EXPECT_EQ(readout().text(), QStringLiteral("398x198"));
     release({3400, 2000});
     EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(3001, 1801, 398, 198)));
 }

@@ -1,9 +1,13 @@
-#include "app/app_state.h"
-#include "app/mainform.h"
+#include "app/app_settings.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app/toolbar.h"
 #include "help/help_commands.h"
 #include "help/help_window.h"
 #include "help/support_window.h"
+#include "host/imaging/held_image.h"
 #include "host/ui/form_geometry.h"
+#include "tests/support/find_control.h"
 #include "tests/support/null_platform.h"
 
 #include <QAction>
@@ -23,17 +27,20 @@
 
 namespace {
 
+using testing_support::control;
+
 class HelpTest : public testing::Test {
 protected:
     void SetUp() override {
-        mainform.load();
-        mainform.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainform));
-        mainform.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+        mainWindow.load();
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        mainWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     }
 
-    help::HelpCommands& commands() const { return *mainform.helpCommands; }
+    help::HelpCommands& commands() { return mainWindow.helpCommands(); }
+    void trigger(const char* actionName) { control<QAction>(&mainWindow, actionName)->trigger(); }
 
     QString writeHelpFile(const QString& title) const {
         const QString path = dir.filePath(QStringLiteral("skrimo.html"));
@@ -48,12 +55,15 @@ protected:
 
     QTemporaryDir dir;
     testing_support::NullPlatform platform;
-    AppState state;
-    Mainform mainform{state, platform};
+    AppSettings settings = startup::readSettings(QCoreApplication::applicationFilePath(),
+                                                 platform.fixedScreen.twipsPerPixelX(),
+                                                 platform.fixedScreen.twipsPerPixelY());
+    host::HeldImage heldImage;
+    MainWindow mainWindow{settings, platform, heldImage};
 };
 
 TEST_F(HelpTest, TechInfoIsOneLineWithTheProductAndItsDate) {
-    mainform.mnuTechInfo->trigger();
+    trigger("techInfoAction");
     ASSERT_EQ(platform.recordedMessages.shown.size(), 1);
     const testing_support::ShownMessage& m = platform.recordedMessages.shown.front();
     EXPECT_EQ(m.text, QStringLiteral("Application: Skrimo v4.1  (6-Mar-1997)"));
@@ -72,15 +82,15 @@ TEST_F(HelpTest, EveryWayToHelpOpensTheHelpFile) {
     const Way ways[] = {
         {"F1",
          [&] {
-             QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
+             QTest::keyClick(mainWindow.windowHandle(), Qt::Key_F1);
          }},
         {"menu",
          [&] {
-             mainform.mnuOnline->trigger();
+             trigger("onlineHelpAction");
          }},
         {"toolbar",
          [&] {
-             QTest::mouseClick(mainform.Thebutton[3], Qt::LeftButton, {}, {5, 5});
+             QTest::mouseClick(mainWindow.toolbar().button(3), Qt::LeftButton, {}, {5, 5});
          }},
     };
     for (const Way& way : ways) {
@@ -90,15 +100,15 @@ TEST_F(HelpTest, EveryWayToHelpOpensTheHelpFile) {
         ASSERT_NE(window, nullptr) << way.name;
         EXPECT_TRUE(window->isVisible()) << way.name;
         // Beside the main window, which stays on top, rather than under it.
-        EXPECT_FALSE(window->frameGeometry().intersects(mainform.frameGeometry())) << way.name;
+        EXPECT_FALSE(window->frameGeometry().intersects(mainWindow.frameGeometry())) << way.name;
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Skrimo Test Help")) << way.name;
         EXPECT_TRUE(window->browser()->toPlainText().contains(QStringLiteral("Capturing")))
             << way.name;
         window->close();
         QCoreApplication::processEvents();
         EXPECT_EQ(commands().helpWindow(), nullptr) << way.name;
-        mainform.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+        mainWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     }
     // The menu item and the button send the key rather than opening the file themselves.
     EXPECT_EQ(platform.recordedKeys.sent, (QList<Qt::Key>{Qt::Key_F1, Qt::Key_F1}));
@@ -109,8 +119,8 @@ TEST_F(HelpTest, HelpWindowIsOpenedOnceAndBroughtForward) {
     commands().showHelpFile();
     help::HelpWindow* first = commands().helpWindow();
     ASSERT_NE(first, nullptr);
-    mainform.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     commands().showHelpFile();
     EXPECT_EQ(commands().helpWindow(), first);
     EXPECT_TRUE(QTest::qWaitForWindowActive(first));
@@ -130,13 +140,13 @@ TEST_F(HelpTest, UnusableHelpFileIsNamedInTheHelpWindow) {
     };
     for (const Case& c : cases) {
         platform.helpFile().setPath(c.path);
-        QTest::keyClick(mainform.windowHandle(), Qt::Key_F1);
+        QTest::keyClick(mainWindow.windowHandle(), Qt::Key_F1);
         help::HelpWindow* window = commands().helpWindow();
         ASSERT_NE(window, nullptr) << qPrintable(c.path);
         EXPECT_TRUE(window->browser()->toPlainText().contains(c.path)) << qPrintable(c.path);
         EXPECT_EQ(window->windowTitle(), c.title + c.path);
-        mainform.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+        mainWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     }
 }
 
@@ -152,7 +162,7 @@ TEST_F(HelpTest, HelpFileNamesEveryCommandAndKey) {
     QStringList expected{QStringLiteral("arrow keys"), QStringLiteral("Esc"),
                          QStringLiteral("settings file"), QStringLiteral("Calibration"),
                          QStringLiteral("Delayed Action:")};
-    for (const QAction* action : mainform.findChildren<QAction*>()) {
+    for (const QAction* action : mainWindow.findChildren<QAction*>()) {
         if (!action->text().isEmpty() && !action->isSeparator()) {
             expected << QString(action->text()).remove(u'&');
         }
@@ -173,14 +183,16 @@ TEST_F(HelpTest, HelpFileNamesEveryCommandAndKey) {
 }
 
 TEST_F(HelpTest, SupportTextHasFiveParagraphsAndNoTrailingBreak) {
-    mainform.mnuSupport->trigger();
-    help::Support* support = commands().supportWindow();
+    trigger("supportAction");
+    help::SupportWindow* support = commands().supportWindow();
     ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->objectName(), QStringLiteral("supportWindow"));
     EXPECT_TRUE(support->isVisible());
     EXPECT_FALSE(support->isModal());
     EXPECT_EQ(support->windowTitle(), QStringLiteral("Technical Support"));
 
-    const QString text = support->Label1->text();
+    const QLabel* supportText = control<QLabel>(support, "supportText");
+    const QString text = supportText->text();
     EXPECT_TRUE(text.startsWith(QStringLiteral("For technical support.....\r\n\r\n")));
     EXPECT_FALSE(text.endsWith(u'\n') || text.endsWith(u'\r'));
     const QStringList paragraphs = text.split(QStringLiteral("\r\n\r\n"));
@@ -198,14 +210,15 @@ TEST_F(HelpTest, SupportTextHasFiveParagraphsAndNoTrailingBreak) {
     EXPECT_EQ(support->form().left(), (1024 * 15 - 8580) / 2);
     EXPECT_EQ(support->form().top(), (768 * 15 - 4440) / 2);
     EXPECT_EQ(support->frameGeometry().size(), QSize(572, 296));
-    EXPECT_TRUE(support->Closebutton->isDefault());
-    EXPECT_EQ(support->Closebutton->text(), QStringLiteral("&Close"));
-    EXPECT_TRUE(support->Label1->wordWrap());
+    const QPushButton* closeButton = control<QPushButton>(support, "closeButton");
+    EXPECT_TRUE(closeButton->isDefault());
+    EXPECT_EQ(closeButton->text(), QStringLiteral("&Close"));
+    EXPECT_TRUE(supportText->wordWrap());
 }
 
 TEST_F(HelpTest, EnterClosesTheSupportWindowAndTheNextOpeningStartsAfresh) {
-    mainform.mnuSupport->trigger();
-    QPointer<help::Support> support = commands().supportWindow();
+    trigger("supportAction");
+    QPointer<help::SupportWindow> support = commands().supportWindow();
     ASSERT_NE(support, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(support));
 
@@ -217,24 +230,25 @@ TEST_F(HelpTest, EnterClosesTheSupportWindowAndTheNextOpeningStartsAfresh) {
     EXPECT_EQ(support, nullptr);
     EXPECT_EQ(commands().supportWindow(), nullptr);
 
-    mainform.mnuSupport->trigger();
+    trigger("supportAction");
     ASSERT_NE(commands().supportWindow(), nullptr);
     EXPECT_TRUE(commands().supportWindow()->isVisible());
 }
 
 TEST_F(HelpTest, SecondSupportCommandBringsTheOpenWindowForward) {
-    mainform.mnuSupport->trigger();
-    help::Support* first = commands().supportWindow();
+    trigger("supportAction");
+    help::SupportWindow* first = commands().supportWindow();
     ASSERT_NE(first, nullptr);
-    mainform.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainform));
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
 
-    mainform.mnuSupport->trigger();
+    trigger("supportAction");
     EXPECT_EQ(commands().supportWindow(), first);
     EXPECT_TRUE(QTest::qWaitForWindowActive(first));
     int supportWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        supportWindows += dynamic_cast<help::Support*>(w) != nullptr && w->isVisible() ? 1 : 0;
+        supportWindows +=
+            dynamic_cast<help::SupportWindow*>(w) != nullptr && w->isVisible() ? 1 : 0;
     }
     EXPECT_EQ(supportWindows, 1);
 }

@@ -1,13 +1,11 @@
 #include "host/imaging/color_quantizer.h"
-#include "host/imaging/image_man.h"
+#include "host/imaging/held_image.h"
 #include "host/runtime/error.h"
 #include "output/save_step.h"
 #include "tests/support/external_tool.h"
-#include "tests/support/null_platform.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,19 +28,12 @@ QImage gradient(int colors) {
 
 class SaveStepTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QDir().mkpath(appFolder));
-        mainWindow.setWindowTitle(QStringLiteral("Skrimo v4.1"));
-        status.setText(QStringLiteral("Done! "));
-    }
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(appFolder)); }
 
-    void hold(const QImage& picture) {
-        platform.memoryClipboard.content = picture;
-        image.PasteClipboard();
-    }
+    void hold(const QImage& picture) { image.paste(picture); }
     QString path(const QString& name) const { return dir.filePath(name); }
     void save(const QString& name, bool sixteen = false, const QString& app = {}) {
-        output::saveStep(targets, app.isEmpty() ? appFolder : app, path(name), sixteen);
+        output::saveStep(image, app.isEmpty() ? appFolder : app, path(name), sixteen);
     }
     QString reference(const QImage& picture) const {
         const QString ppm = path(QStringLiteral("reference.ppm"));
@@ -50,38 +41,34 @@ protected:
         return ppm;
     }
 
-    testing_support::NullPlatform platform;
-    host::ImageMan image{platform.clipboard(), platform.screen()};
-    QWidget mainWindow;
-    QLabel status;
-    output::SaveTargets targets{image, mainWindow, status};
+    host::HeldImage image;
     QTemporaryDir dir;
     QString appFolder = dir.filePath(QStringLiteral("app")) + u'/';
 };
 
 TEST_F(SaveStepTest, GifReducesOnlyImagesWithMoreThan256Colours) {
     hold(gradient(256));
-    const QImage exact = image.heldImage();
+    const QImage exact = image.image();
     save(QStringLiteral("exact.gif"));
-    EXPECT_EQ(image.heldImage(), exact); // not touched
+    EXPECT_EQ(image.image(), exact); // not touched
     EXPECT_EQ(differingPixels(reference(exact), path("exact.gif")), QStringLiteral("0"));
 
     hold(gradient(3000));
-    ASSERT_GT(image.ColorCount(), 256);
+    ASSERT_GT(image.colorCount(), 256);
     save(QStringLiteral("shot.Gif"));
     EXPECT_LE(identify(QStringLiteral("%k"), path("shot.Gif")).toInt(), 256);
     // The reduction stays: a later BMP save writes the reduced picture.
-    EXPECT_LE(image.ColorCount(), 256);
+    EXPECT_LE(image.colorCount(), 256);
     save(QStringLiteral("after.bmp"));
     EXPECT_EQ(differingPixels(path("shot.Gif"), path("after.bmp")), QStringLiteral("0"));
 }
 
 TEST_F(SaveStepTest, SixteenColourOptionOnlyOnTheBitmapRoad) {
     hold(gradient(3000));
-    const std::int32_t colors = image.ColorCount();
+    const std::int32_t colors = image.colorCount();
     save(QStringLiteral("plain.bmp"), false);
     save(QStringLiteral("plain.png"), true); // the option means nothing here
-    EXPECT_EQ(image.ColorCount(), colors);
+    EXPECT_EQ(image.colorCount(), colors);
     EXPECT_EQ(identify(QStringLiteral("%z"), path("plain.bmp")), QStringLiteral("8"));
 
     save(QStringLiteral("sixteen.Bmp"), true);
@@ -101,12 +88,12 @@ TEST_F(SaveStepTest, SixteenColourOptionOnlyOnTheBitmapRoad) {
 
 TEST_F(SaveStepTest, JpegGoesThroughTheScratchBitmap) {
     hold(gradient(3000));
-    const QString ref = reference(image.heldImage());
+    const QString ref = reference(image.image());
     save(QStringLiteral("shot.Jpg"));
     const QString scratch = appFolder + QStringLiteral("temp.bmp");
     EXPECT_TRUE(QFile::exists(scratch));
     EXPECT_EQ(differingPixels(ref, scratch), QStringLiteral("0"));
-    EXPECT_EQ(image.JpegQuality(), 100);
+    EXPECT_EQ(image.jpegQuality(), 100);
     EXPECT_EQ(identify(QStringLiteral("%Q"), path("shot.Jpg")), QStringLiteral("100"));
     EXPECT_GE(testing_support::psnr(ref, path("shot.Jpg")), 45);
 
@@ -127,7 +114,9 @@ TEST_F(SaveStepTest, ScratchFileFallsBackToTheCacheFolder) {
     qputenv("XDG_CACHE_HOME", previous);
 }
 
-TEST_F(SaveStepTest, CaptionAndStatusChangeOnlyAfterSuccess) {
+// The caption and the status text that a save reports are the Save As dialog's
+// (save_as_dialog_test.cpp); here the failure's number and the file.
+TEST_F(SaveStepTest, AFailureThrowsItsNumberAndASuccessWritesThePicture) {
     hold(gradient(3000));
     const struct {
         const char* name;
@@ -140,12 +129,9 @@ TEST_F(SaveStepTest, CaptionAndStatusChangeOnlyAfterSuccess) {
         } catch (const host::Error& e) {
             EXPECT_EQ(e.number(), f.error) << f.name;
         }
-        EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Skrimo v4.1"));
-        EXPECT_EQ(status.text(), QStringLiteral("Done! "));
+        EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(f.name)))) << f.name;
     }
     save(QStringLiteral("shot.png"));
-    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Saved to ") + path("shot.png"));
-    EXPECT_EQ(status.text(), QString());
     EXPECT_EQ(differingPixels(reference(gradient(3000)), path("shot.png")), QStringLiteral("0"));
 }
 

@@ -1,7 +1,6 @@
-#include "app/app_state.h"
-#include "app/mainform.h"
+#include "app/main_window.h"
 #include "app/toolbar.h"
-#include "tests/support/null_platform.h"
+#include "tests/support/main_window_fixture.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -32,27 +31,23 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-class ToolbarTest : public testing::Test {
+class ToolbarTest : public testing_support::MainWindowFixture {
 protected:
-    void SetUp() override {
-        mainform.load();
-        mainform.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainform));
-    }
-
-    QLabel* button(int i) const { return mainform.Thebutton[static_cast<std::size_t>(i)]; }
-    QLabel* tip() const { return mainform.Yellowbox; }
-    Toolbar& toolbar() const { return *mainform.toolbar; }
+    QLabel* button(int i) const { return toolbar().button(i); }
+    QLabel* tip() const { return toolbar().tooltipLabel(); }
+    Toolbar& toolbar() const { return mainWindow().toolbar(); }
+    const QTimer& showTimer() const { return toolbar().tooltipShowTimer(); }
+    const QTimer& hideTimer() const { return toolbar().tooltipHideTimer(); }
 
     // Moves the pointer as the window system reports it, to a point within the given control.
     void moveOver(QWidget* w, QPoint pos = {5, 5}) const {
-        QTest::mouseMove(mainform.windowHandle(), w->mapTo(&mainform, pos));
+        QTest::mouseMove(mainWindow().windowHandle(), w->mapTo(&mainWindow(), pos));
     }
     // Right of the buttons, above the separator: nothing but the window's background.
-    void moveOverBackground() const { moveOver(mainform.centralWidget(), {200, 10}); }
+    void moveOverBackground() const { moveOver(mainWindow().centralWidget(), {200, 10}); }
 
     double textTwips(const QString& text) const {
-        return QFontMetrics(mainform.font()).horizontalAdvance(text) * kTpp;
+        return QFontMetrics(mainWindow().font()).horizontalAdvance(text) * kTpp;
     }
     double tipLeftTwips() const { return tip()->x() * kTpp; }
     double tipWidthTwips() const { return tip()->width() * kTpp; }
@@ -66,20 +61,14 @@ protected:
         EXPECT_EQ(tip()->height() * kTpp, 240);
     }
 
-    QImage faceOf(int index) const { return toolbar().Thebutton(index)->pixmap().toImage(); }
-
-    testing_support::NullPlatform platform;
-    AppState state;
-    Mainform mainform{state, platform};
+    QImage faceOf(int index) const { return toolbar().button(index)->pixmap().toImage(); }
 };
 
 TEST_F(ToolbarTest, FirstMovementFindsTheLabelInPlaceAndOnlyStartsTheTimers) {
     moveOver(button(0));
-    EXPECT_TRUE(mainform.Timer2->isActive());
-    EXPECT_TRUE(mainform.Timer3->isActive());
+    EXPECT_TRUE(showTimer().isActive());
+    EXPECT_TRUE(hideTimer().isActive());
     EXPECT_FALSE(tip()->isVisible());
-    EXPECT_EQ(state.TipText, QStringLiteral("Save as File"));
-    EXPECT_EQ(state.TipLeft, 0);
     // Still the design-time label: left 0, 1815 twips wide, no text.
     EXPECT_EQ(tipLeftTwips(), 0);
     EXPECT_EQ(tipWidthTwips(), 1815);
@@ -88,39 +77,38 @@ TEST_F(ToolbarTest, FirstMovementFindsTheLabelInPlaceAndOnlyStartsTheTimers) {
     // A running show delay keeps its count when the pointer moves on.
     QTest::qWait(200);
     moveOver(button(0), {8, 8});
-    EXPECT_LT(mainform.Timer2->remainingTime(), 500);
+    EXPECT_LT(showTimer().remainingTime(), 500);
 
-    toolbar().Timer2_Timer();
+    toolbar().showTooltip();
     EXPECT_TRUE(tip()->isVisible());
     expectTip(0, QStringLiteral("Save as File"), 72);
 }
 
 TEST_F(ToolbarTest, TooltipFollowsThePointerAndHides) {
     moveOver(button(0));
-    toolbar().Timer2_Timer();
+    toolbar().showTooltip();
     ASSERT_TRUE(tip()->isVisible());
 
     // Shown: moves to the next button at once, measured with the wider margin.
     moveOver(button(1));
     EXPECT_TRUE(tip()->isVisible());
     expectTip(360, QStringLiteral("View Clipboard"), 144);
-    EXPECT_EQ(state.TipLeft, 360);
     // Further ticks find it visible and change nothing.
-    toolbar().Timer2_Timer();
+    toolbar().showTooltip();
     expectTip(360, QStringLiteral("View Clipboard"), 144);
 
     // The hide timer's tick hides it and stops the show timer; the hide timer keeps running.
-    toolbar().Timer3_Timer();
+    toolbar().hideTooltip();
     EXPECT_FALSE(tip()->isVisible());
-    EXPECT_FALSE(mainform.Timer2->isActive());
-    EXPECT_TRUE(mainform.Timer3->isActive());
+    EXPECT_FALSE(showTimer().isActive());
+    EXPECT_TRUE(hideTimer().isActive());
 
     // Hidden: a movement to another button prepares it there; the show tick narrows it.
     moveOver(button(2));
     EXPECT_FALSE(tip()->isVisible());
-    EXPECT_TRUE(mainform.Timer2->isActive());
+    EXPECT_TRUE(showTimer().isActive());
     expectTip(720, QStringLiteral("Print Image"), 144);
-    toolbar().Timer2_Timer();
+    toolbar().showTooltip();
     EXPECT_TRUE(tip()->isVisible());
     expectTip(720, QStringLiteral("Print Image"), 72);
 
@@ -137,15 +125,15 @@ TEST_F(ToolbarTest, MovementsOverTheBackgroundOrTheLabelHideIt) {
     const Case cases[] = {
         {"background", [&] { moveOverBackground(); }, true},
         {"tooltip", [&] { moveOver(tip()); }, true},
-        {"another control", [&] { moveOver(mainform.Label1); }, false},
+        {"another control", [&] { moveOver(&control<QLabel>("delayLabel")); }, false},
     };
     for (const Case& c : cases) {
         moveOver(button(1));
-        toolbar().Timer2_Timer();
+        toolbar().showTooltip();
         ASSERT_TRUE(tip()->isVisible()) << c.where;
         c.move();
         EXPECT_EQ(tip()->isVisible(), !c.hides) << c.where;
-        EXPECT_EQ(mainform.Timer2->isActive(), !c.hides) << c.where;
+        EXPECT_EQ(showTimer().isActive(), !c.hides) << c.where;
     }
 }
 
@@ -172,17 +160,17 @@ TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheLastMovement) {
 
 TEST_F(ToolbarTest, FacesAreStoredBesideTheButtons) {
     for (int b : {0, 1, 2, 3, 5}) {
-        ASSERT_NE(toolbar().Thebutton(b), nullptr) << b;
-        ASSERT_NE(toolbar().Thebutton(b + 20), nullptr) << b;
-        ASSERT_NE(toolbar().Thebutton(b + 40), nullptr) << b;
+        ASSERT_NE(toolbar().button(b), nullptr) << b;
+        ASSERT_NE(toolbar().button(b + 20), nullptr) << b;
+        ASSERT_NE(toolbar().button(b + 40), nullptr) << b;
         EXPECT_EQ(faceOf(b), faceOf(b + 20)) << "start-up face of " << b;
         EXPECT_NE(faceOf(b + 20), faceOf(b + 40)) << b;
-        EXPECT_EQ(toolbar().Thebutton(b)->isVisible(), b != 5) << b;
-        EXPECT_FALSE(toolbar().Thebutton(b + 20)->isVisible()) << b;
-        EXPECT_FALSE(toolbar().Thebutton(b + 40)->isVisible()) << b;
+        EXPECT_EQ(toolbar().button(b)->isVisible(), b != 5) << b;
+        EXPECT_FALSE(toolbar().button(b + 20)->isVisible()) << b;
+        EXPECT_FALSE(toolbar().button(b + 40)->isVisible()) << b;
     }
-    EXPECT_EQ(toolbar().Thebutton(4), nullptr);
-    EXPECT_EQ(toolbar().Thebutton(24), nullptr);
+    EXPECT_EQ(toolbar().button(4), nullptr);
+    EXPECT_EQ(toolbar().button(24), nullptr);
 }
 
 // Each button's command, observed from outside.
@@ -190,9 +178,9 @@ class ToolbarCommandTest : public ToolbarTest {
 protected:
     void SetUp() override {
         ToolbarTest::SetUp();
-        for (QAction* action : {mainform.mnuSave, mainform.mnuClipboard, mainform.mnuPrint}) {
-            QObject::connect(action, &QAction::triggered, &mainform,
-                             [this] { statusWhenRun.append(mainform.statusText()); });
+        for (QAction* action : {&saveAction(), &viewClipboardAction(), &printAction()}) {
+            QObject::connect(action, &QAction::triggered, &mainWindow(),
+                             [this] { statusWhenRun.append(mainWindow().statusText()); });
         }
     }
 
@@ -200,16 +188,19 @@ protected:
     int runs(int i) const {
         switch (i) {
         case 0:
-            return countTriggers(mainform.mnuSave);
+            return countTriggers(&saveAction());
         case 1:
-            return countTriggers(mainform.mnuClipboard);
+            return countTriggers(&viewClipboardAction());
         case 2:
-            return countTriggers(mainform.mnuPrint);
+            return countTriggers(&printAction());
         default:
             return static_cast<int>(platform.recordedKeys.sent.count(Qt::Key_F1));
         }
     }
     int countTriggers(QAction* action) const { return triggers.value(action); }
+    QAction& saveAction() const { return control<QAction>("saveAction"); }
+    QAction& viewClipboardAction() const { return control<QAction>("viewClipboardAction"); }
+    QAction& printAction() const { return control<QAction>("printAction"); }
 
     void press(int i) { QTest::mousePress(button(i), Qt::LeftButton, {}, {5, 5}); }
     void release(int i, QPoint at) { QTest::mouseRelease(button(i), Qt::LeftButton, {}, at); }
@@ -219,8 +210,8 @@ protected:
 };
 
 TEST_F(ToolbarCommandTest, PressSinksReleaseOutsideRunsNothingClickRestores) {
-    for (QAction* action : {mainform.mnuSave, mainform.mnuClipboard, mainform.mnuPrint}) {
-        QObject::connect(action, &QAction::triggered, &mainform,
+    for (QAction* action : {&saveAction(), &viewClipboardAction(), &printAction()}) {
+        QObject::connect(action, &QAction::triggered, &mainWindow(),
                          [this, action] { ++triggers[action]; });
     }
     for (int i = 0; i < 4; ++i) {
@@ -231,13 +222,13 @@ TEST_F(ToolbarCommandTest, PressSinksReleaseOutsideRunsNothingClickRestores) {
         EXPECT_EQ(faceOf(i), faceOf(i + 40)) << i;
         EXPECT_EQ(runs(i), 0) << i;
 
-        mainform.setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
+        mainWindow().setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
         press(i);
         release(i, {10, 10});
         QCoreApplication::processEvents();
         EXPECT_EQ(faceOf(i), faceOf(i + 20)) << i;
         EXPECT_EQ(runs(i), 1) << i;
-        EXPECT_EQ(mainform.statusText(), QString()) << i;
+        EXPECT_EQ(mainWindow().statusText(), QString()) << i;
     }
     // The status text was already cleared when each command ran, Save As included.
     EXPECT_EQ(statusWhenRun, (QStringList{QString(), QString(), QString()}));

@@ -208,6 +208,8 @@ void XSession::startWindowManager() {
 EnvChanges XSession::environment() const {
     return {{"DISPLAY", display_},
             {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
+            // The user's own settings file would count for a copy without one of its own.
+            {"XDG_CONFIG_HOME", (folder_ / "config").string()},
             {"QT_QPA_PLATFORM", std::nullopt},
             {"XAUTHORITY", std::nullopt}};
 }
@@ -228,6 +230,13 @@ CommandResult XSession::run(const std::vector<std::string>& argv, Ms timeout) {
 }
 
 SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
+    if (options.installed) {
+        ChildProcess& process = start({options.installed->string()}, options.environment);
+        apps_.push_back(
+            std::make_unique<SkrimoApp>(*this, options.installed->parent_path(), process));
+        apps_.back()->waitForMainWindow();
+        return *apps_.back();
+    }
     // A copy of its own: the settings file and the files that skrimo writes beside the
     // executable belong to this run alone.
     const fs::path folder = folder_ / ("skrimo-" + std::to_string(apps_.size()));

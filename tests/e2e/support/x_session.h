@@ -51,6 +51,9 @@ struct SkrimoOptions {
     bool withHelpFile = true;
     // Added to (or removed from) the environment the session gives its programs.
     EnvChanges environment{};
+    // Runs this executable where it stands (an installed copy) instead of a copy of the
+    // build's own; `settings` and `withHelpFile` do not apply to it.
+    std::optional<std::filesystem::path> installed{};
 };
 
 class XSession;
