@@ -2,6 +2,7 @@
 
 #include "capture/capturer.h"
 #include "capture/clipboard_viewer.h"
+#include "host/forward.h"
 #include "output/print_dialog.h"
 
 #include <QMainWindow>
@@ -21,12 +22,6 @@ struct AppSettings;
 namespace help {
 class HelpCommands;
 }
-
-namespace host {
-class FormGeometry;
-class HeldImage;
-class Platform;
-} // namespace host
 
 namespace output {
 class SaveAsDialog;

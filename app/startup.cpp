@@ -23,10 +23,10 @@ QString besideExecutable(const QString& appFolder, const QString& executableFile
     return appFolder + QFileInfo(executableFile).completeBaseName() + ending;
 }
 
-std::int16_t readCalibration(const QString& iniPath, const QString& key,
+std::int16_t readCalibration(const host::ProfileFile& settingsFile, const QString& key,
                              const QString& defaultValue) {
-    const QString text = host::privateProfileString(QStringLiteral("Calibration"), key,
-                                                    defaultValue, kProfileBufferSize, iniPath);
+    const QString text =
+        settingsFile.value(QStringLiteral("Calibration"), key, defaultValue, kProfileBufferSize);
     try {
         return host::toInt16(host::leadingNumber(text));
     } catch (const host::Error&) {
@@ -47,10 +47,12 @@ AppSettings readSettings(const QString& executablePath, double twipsPerPixelX,
                          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     settings.capture.twipsPerPixelX = host::toInt16(twipsPerPixelX);
     settings.capture.twipsPerPixelY = host::toInt16(twipsPerPixelY);
+    // Read once for both values.
+    const host::ProfileFile settingsFile(settings.iniPath);
     settings.capture.calibrationX =
-        readCalibration(settings.iniPath, QStringLiteral("Calibx"), QStringLiteral("1"));
+        readCalibration(settingsFile, QStringLiteral("Calibx"), QStringLiteral("1"));
     settings.capture.calibrationY =
-        readCalibration(settings.iniPath, QStringLiteral("Caliby"), QStringLiteral("39"));
+        readCalibration(settingsFile, QStringLiteral("Caliby"), QStringLiteral("39"));
     return settings;
 }
 

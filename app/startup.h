@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_settings.h"
+#include "host/runtime/profile.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,10 @@ QString appFolderOf(const QString& executableDir);
 QString besideExecutable(const QString& appFolder, const QString& executableFile,
                          const QString& ending);
 
-// One calibration offset from the settings file at iniPath: section "Calibration", the value
+// One calibration offset from the settings file: section "Calibration", the value
 // cut to 4 characters and read by the leading-number rule. A number that does not fit in
 // 16 bits gives the key's default.
-std::int16_t readCalibration(const QString& iniPath, const QString& key,
+std::int16_t readCalibration(const host::ProfileFile& settingsFile, const QString& key,
                              const QString& defaultValue);
 
 // The settings of the run of the executable at executablePath, on a screen with these twips

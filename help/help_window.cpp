@@ -1,8 +1,10 @@
 #include "help/help_window.h"
 
+#include "host/runtime/error_numbers.h"
+#include "host/runtime/regular_file.h"
 #include "host/screen.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,16 +40,18 @@ HelpWindow::HelpWindow(const host::Screen& screen, const QRect& keepClear)
 }
 
 void HelpWindow::showFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        browser_->setPlainText(QStringLiteral("The help file cannot be opened:\n") + path +
-                               QStringLiteral("\n\n") + file.errorString());
-        setWindowTitle((file.exists() ? QStringLiteral("Skrimo Help - cannot read: ")
-                                      : QStringLiteral("Skrimo Help - file not found: ")) +
+    // Only a regular file is shown: opening a FIFO or a device could wait for ever.
+    try {
+        host::checkRegularFile(path);
+    } catch (const host::Error& error) {
+        browser_->setPlainText(QStringLiteral("The help file cannot be read:\n") + path +
+                               QStringLiteral("\n\n") + error.text());
+        setWindowTitle((QFileInfo::exists(path)
+                            ? QStringLiteral("Skrimo Help - cannot read: ")
+                            : QStringLiteral("Skrimo Help - file not found: ")) +
                        path);
         return;
     }
-    file.close();
     browser_->setSource(QUrl::fromLocalFile(path));
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? kFallbackTitle : title);

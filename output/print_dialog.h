@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/forward.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -7,12 +9,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-
-namespace host {
-class FormGeometry;
-class HeldImage;
-class Platform;
-} // namespace host
 
 namespace output {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/forward.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -10,12 +12,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace host {
-class FormGeometry;
-class HeldImage;
-class Platform;
-} // namespace host
 
 namespace output {
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -17,13 +18,37 @@ constexpr std::int16_t kGifColors = 256;
 constexpr std::int16_t kBitmapColors = 16;
 constexpr std::int16_t kJpegQuality = 100;
 
+// The scratch file is a full copy of the screen: for the user's eyes only. A save keeps the
+// mode of the file it replaces, so the file is made private (created empty if need be) before
+// the picture is written over it; a file that this made is removed again when the write fails.
+void savePrivately(host::HeldImage& image, const QString& path) {
+    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    // NewOnly: created here or not at all, never through a link planted at the path.
+    const bool made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate);
+    if (made) {
+        file.close();
+    } else if (!QFileInfo(path).isSymLink()) {
+        file.setPermissions(kPrivate);
+    }
+    try {
+        image.save(path);
+    } catch (const host::Error&) {
+        if (made) {
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
 // Writes the held image as the scratch BMP: in the application folder when that works, else
 // in the user's cache folder (an installed program's folder is not writable). Returns the
-// path written; when neither works, the application folder's error is the one reported.
+// path written; when neither works, the application folder's error is the one reported, with
+// the scratch files named (the message adds only the picture's own path).
 QString writeScratch(host::HeldImage& image, const QString& appFolder) {
+    const QString path = scratchPath(appFolder);
     try {
-        const QString path = scratchPath(appFolder);
-        image.save(path);
+        savePrivately(image, path);
         return path;
     } catch (const host::Error& appFolderError) {
         const QString fallback = fallbackScratchPath();
@@ -31,10 +56,12 @@ QString writeScratch(host::HeldImage& image, const QString& appFolder) {
                 qUtf8Printable(appFolderError.text()), qUtf8Printable(fallback));
         try {
             QDir().mkpath(QFileInfo(fallback).path());
-            image.save(fallback);
+            savePrivately(image, fallback);
             return fallback;
         } catch (const host::Error&) {
-            throw appFolderError;
+            throw host::Error(appFolderError.number(),
+                              QStringLiteral("Cannot write the scratch file %1 (nor %2): %3")
+                                  .arg(path, fallback, appFolderError.text()));
         }
     }
 }

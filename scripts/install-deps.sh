@@ -19,6 +19,7 @@ test_packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   desktop-file-utils appstream man-db librsvg2-bin
   dpkg-dev debhelper fakeroot lintian mmdebstrap
+  clang libclang-rt-14-dev
 )
 
 packages=("${build_packages[@]}")

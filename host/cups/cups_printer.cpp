@@ -1,5 +1,6 @@
 #include "host/cups/cups_printer.h"
 
+#include "host/cups/cups_probe.h"
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/log.h"
 
@@ -22,6 +23,9 @@ namespace host {
 
 namespace {
 
+// How long the scheduler has to answer before printing gives up: a working one answers at
+// once.
+constexpr std::chrono::seconds kSchedulerBound{3};
 constexpr int kPdfResolution = 1200; // dots per inch of the drawing context
 constexpr double kTwipsPerPoint = 20;
 constexpr const char* kPrinterStateStopped = "5"; // IPP printer-state "stopped"
@@ -63,6 +67,14 @@ void checkQueueReady(const QueueName& queue) {
     }
 }
 
+// Every CUPS call below waits for minutes on a scheduler that takes the connection and never
+// answers: check it first, within a bound.
+void checkSchedulerAnswers() {
+    if (!schedulerAnswers(kSchedulerBound)) {
+        throw errors::printServiceSilent();
+    }
+}
+
 } // namespace
 
 CupsPrinter::CupsPrinter() = default;
@@ -73,6 +85,7 @@ CupsPrinter::~CupsPrinter() {
 
 QPrinter& CupsPrinter::printer() {
     if (!printer_) {
+        checkSchedulerAnswers(); // Qt asks CUPS for the printers
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }
     if (!printer_->isValid() || printer_->printerName().isEmpty()) {
@@ -89,6 +102,7 @@ QSizeF CupsPrinter::printableSize() {
 void CupsPrinter::beginDocument() {
     QPrinter& chosen = printer();
     qCDebug(lcSkrimo, "printing to %s", qUtf8Printable(chosen.printerName()));
+    checkSchedulerAnswers();
     checkQueueReady(splitQueueName(chosen.printerName()));
     auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                   QStringLiteral("/skrimo-print-XXXXXX.pdf"));
@@ -156,6 +170,7 @@ void CupsPrinter::abandonDocument() {
 }
 
 void CupsPrinter::setup(QWidget* parent) {
+    checkSchedulerAnswers(); // the dialog lists the printers
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     }

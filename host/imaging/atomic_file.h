@@ -6,10 +6,13 @@
 
 namespace host {
 
-// A file written beside its target under a fresh, unpredictable name and renamed over the
-// target only when complete. Until commit() the target is untouched; a file that is never
-// committed is removed again. The temporary name is created exclusively, so a link planted
-// at the target or beside it is replaced, never followed. Failures throw host::Error.
+// A file written beside its target and renamed over the target only when complete. Until
+// commit() the target is untouched. Where the file system allows, the file has no name while
+// it is written (O_TMPFILE), so a killed program leaves nothing behind; elsewhere it has a
+// fresh, unpredictable name and a file that is never committed is removed again. Temporary
+// names are created exclusively, so a link planted at the target or beside it is replaced,
+// never followed. commit() syncs the file before the rename and the folder after it.
+// Failures throw host::Error.
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& target);
@@ -26,9 +29,13 @@ public:
 
 private:
     void discard();
+    void giveName(int fd);
 
     QByteArray target_;
+    QByteArray folder_;
     QByteArray temporary_;
+    bool unnamed_ = false; // made with O_TMPFILE: no name until giveName()
+    bool named_ = false;
     std::FILE* stream_ = nullptr;
     int firstError_ = 0;
     bool committed_ = false;

@@ -2,6 +2,7 @@
 #include "host/imaging/codecs.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_format.h"
+#include "host/imaging/picture_limits.h"
 
 #include "host/runtime/error.h"
 
@@ -146,7 +147,20 @@ void writeDcx(const QImage& image, AtomicFile& file) {
     file.write(page.data(), page.size());
 }
 
-QImage readPcx(const QByteArray& data) {
+namespace {
+
+// What a PCX header says of the picture.
+struct PcxLayout {
+    int width = 0;
+    int height = 0;
+    int bytesPerLine = 0;
+    int planes = 0;
+    bool palette8 = false; // one plane of 8-bit indices, the palette at the file's end
+    bool rgb = false;      // three or four planes of 8-bit channels
+    bool planar = false;   // 1 to 4 planes of 1 bit, the palette in the header
+};
+
+PcxLayout readLayout(const QByteArray& data) {
     if (static_cast<std::size_t>(data.size()) < kHeaderSize) {
         damaged("no header");
     }
@@ -155,69 +169,90 @@ QImage readPcx(const QByteArray& data) {
         damaged("not a run-length coded PCX file");
     }
     const int bits = h[3];
-    const int planes = h[65];
-    const int width =
-        qFromLittleEndian<std::uint16_t>(h + 8) - qFromLittleEndian<std::uint16_t>(h + 4) + 1;
-    const int height =
+    PcxLayout l;
+    l.planes = h[65];
+    l.width = qFromLittleEndian<std::uint16_t>(h + 8) - qFromLittleEndian<std::uint16_t>(h + 4) + 1;
+    l.height =
         qFromLittleEndian<std::uint16_t>(h + 10) - qFromLittleEndian<std::uint16_t>(h + 6) + 1;
-    const int bytesPerLine = qFromLittleEndian<std::uint16_t>(h + 66);
-    const bool palette8 = bits == 8 && planes == 1;
-    const bool rgb = bits == 8 && (planes == 3 || planes == 4);
-    const bool planar = bits == 1 && planes >= 1 && planes <= 4;
-    if (width <= 0 || height <= 0 || (!palette8 && !rgb && !planar) ||
-        bytesPerLine * 8 < width * bits) {
+    l.bytesPerLine = qFromLittleEndian<std::uint16_t>(h + 66);
+    l.palette8 = bits == 8 && l.planes == 1;
+    l.rgb = bits == 8 && (l.planes == 3 || l.planes == 4);
+    l.planar = bits == 1 && l.planes >= 1 && l.planes <= 4;
+    if (l.width <= 0 || l.height <= 0 || (!l.palette8 && !l.rgb && !l.planar) ||
+        l.bytesPerLine * 8 < l.width * bits) {
         damaged("unsupported layout");
     }
+    checkPictureSize(l.width, l.height, "PCX");
+    // One byte of data gives at most a run of 63 bytes.
+    checkPictureData(data.size() - static_cast<qsizetype>(kHeaderSize),
+                     qint64{l.bytesPerLine} * l.planes * l.height, kMaxRun, "PCX");
+    return l;
+}
 
-    const unsigned char* at = h + kHeaderSize;
-    const unsigned char* end = h + data.size();
-    std::vector<unsigned char> line(static_cast<std::size_t>(bytesPerLine) * planes);
-    QImage image(width, height,
-                 palette8 || planar ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        damaged("too large");
-    }
-    for (int y = 0; y < height; ++y) {
-        decodeLine(at, end, line.data(), line.size());
-        uchar* out = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            if (palette8) {
-                out[x] = line[static_cast<std::size_t>(x)];
-            } else if (rgb) {
-                const auto p = [&](int plane) {
-                    return line[static_cast<std::size_t>(plane * bytesPerLine + x)];
-                };
-                reinterpret_cast<QRgb*>(out)[x] = qRgb(p(0), p(1), p(2));
-            } else {
-                int index = 0;
-                for (int plane = 0; plane < planes; ++plane) {
-                    const unsigned char byte =
-                        line[static_cast<std::size_t>(plane * bytesPerLine + x / 8)];
-                    index |= ((byte >> (7 - x % 8)) & 1) << plane;
-                }
-                out[x] = static_cast<uchar>(index);
+// One unpacked line, all planes, as pixels of the image's line.
+void placeLine(const PcxLayout& l, const std::vector<unsigned char>& line, uchar* out) {
+    for (int x = 0; x < l.width; ++x) {
+        if (l.palette8) {
+            out[x] = line[static_cast<std::size_t>(x)];
+        } else if (l.rgb) {
+            const auto p = [&](int plane) {
+                return line[static_cast<std::size_t>(plane * l.bytesPerLine + x)];
+            };
+            reinterpret_cast<QRgb*>(out)[x] = qRgb(p(0), p(1), p(2));
+        } else {
+            int index = 0;
+            for (int plane = 0; plane < l.planes; ++plane) {
+                const unsigned char byte =
+                    line[static_cast<std::size_t>(plane * l.bytesPerLine + x / 8)];
+                index |= ((byte >> (7 - x % 8)) & 1) << plane;
             }
+            out[x] = static_cast<uchar>(index);
         }
     }
+}
 
+// The colours of a palette picture: from the file's end, or from the header.
+QList<QRgb> readPalette(const PcxLayout& l, const QByteArray& data) {
+    const auto* h = reinterpret_cast<const unsigned char*>(data.constData());
     QList<QRgb> table;
-    if (palette8) {
+    if (l.palette8) {
         // The 256 colours follow a marker byte at the very end of the file.
         if (data.size() < static_cast<qsizetype>(kHeaderSize + 769) ||
             static_cast<unsigned char>(data[data.size() - 769]) != kPaletteMarker) {
             damaged("no palette");
         }
-        const unsigned char* p = end - 768;
+        const unsigned char* p = h + data.size() - 768;
         for (int i = 0; i < 256; ++i, p += 3) {
             table.append(qRgb(p[0], p[1], p[2]));
         }
-    } else if (planar) {
-        for (int i = 0; i < (1 << planes); ++i) {
+    } else if (l.planar) {
+        for (int i = 0; i < (1 << l.planes); ++i) {
             const unsigned char* p = h + 16 + 3 * (i % 16);
-            table.append(planes == 1 && h[1] != 5 ? (i == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
-                                                  : qRgb(p[0], p[1], p[2]));
+            table.append(l.planes == 1 && h[1] != 5 ? (i == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                                                    : qRgb(p[0], p[1], p[2]));
         }
     }
+    return table;
+}
+
+} // namespace
+
+QImage readPcx(const QByteArray& data) {
+    const PcxLayout layout = readLayout(data);
+    const auto* start = reinterpret_cast<const unsigned char*>(data.constData());
+    const unsigned char* at = start + kHeaderSize;
+    const unsigned char* end = start + data.size();
+    std::vector<unsigned char> line(static_cast<std::size_t>(layout.bytesPerLine) * layout.planes);
+    QImage image(layout.width, layout.height,
+                 layout.rgb ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    if (image.isNull()) {
+        damaged("too large");
+    }
+    for (int y = 0; y < layout.height; ++y) {
+        decodeLine(at, end, line.data(), line.size());
+        placeLine(layout, line, image.scanLine(y));
+    }
+    const QList<QRgb> table = readPalette(layout, data);
     if (!table.isEmpty()) {
         image.setColorTable(table);
     }

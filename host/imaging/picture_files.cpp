@@ -3,15 +3,24 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
 #include "host/imaging/picture_format.h"
+#include "host/imaging/picture_limits.h"
 #include "host/runtime/error.h"
+#include "host/runtime/regular_file.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
-#include <cerrno>
-
 namespace host {
+
+namespace {
+
+// The largest picture at four bytes a pixel, in the units Qt's readers take (MB).
+constexpr int kMaxPictureAllocationMB = static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024));
+// A picture file larger than the largest picture unpacked, with room for headers, is no file
+// these readers can take.
+constexpr qint64 kMaxPictureFileBytes = kMaxPicturePixels * 4 + 1024 * 1024;
+
+} // namespace
 
 void writePictureFile(const QImage& image, const QString& path, int jpegQuality) {
     if (image.isNull()) {
@@ -46,12 +55,7 @@ void writePictureFile(const QImage& image, const QString& path, int jpegQuality)
 }
 
 QImage readPictureFile(const QString& path) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        throw Error::fromErrno(in.exists() ? EACCES : ENOENT);
-    }
-    const QByteArray data = in.readAll();
-    in.close();
+    const QByteArray data = readRegularFile(path, kMaxPictureFileBytes);
     const std::optional<PictureFormat> format = formatFromSignature(data.left(128));
     if (!format) {
         throw Error(kErrorCannotReadPicture, QStringLiteral("Not a picture file Skrimo can read"));
@@ -73,6 +77,12 @@ QImage readPictureFile(const QString& path) {
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // Qt's readers allocate what the header claims: check it first.
+    const QSize claimed = reader.size();
+    if (claimed.isValid()) {
+        checkPictureSize(claimed.width(), claimed.height(), reader.format().toUpper().constData());
+    }
+    reader.setAllocationLimit(kMaxPictureAllocationMB);
     QImage image = reader.read();
     if (image.isNull()) {
         throw Error(kErrorCannotReadPicture,

@@ -11,6 +11,8 @@ namespace host {
 void writePictureFile(const QImage& image, const QString& path, int jpegQuality);
 
 // Reads a picture file of any format that writePictureFile writes, recognised by its content.
+// Only a regular file is read; a picture beyond the limits of picture_limits.h, or data too
+// short for the picture it claims, throws host::Error before the picture is allocated.
 QImage readPictureFile(const QString& path);
 
 } // namespace host

@@ -2,6 +2,7 @@
 #include "host/imaging/codecs.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_format.h"
+#include "host/imaging/picture_limits.h"
 
 #include "host/runtime/error.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace host {
@@ -27,6 +29,9 @@ struct MemoryTiff {
 
 tmsize_t readMemory(thandle_t handle, void* data, tmsize_t size) {
     auto* m = static_cast<MemoryTiff*>(handle);
+    if (m->position < 0 || m->position > m->bytes.size()) {
+        return 0;
+    }
     const qint64 n = std::clamp<qint64>(m->bytes.size() - m->position, 0, size);
     std::memcpy(data, m->bytes.constData() + m->position, static_cast<std::size_t>(n));
     m->position += n;
@@ -57,6 +62,10 @@ toff_t seekMemory(thandle_t handle, toff_t offset, int whence) {
         m->position = m->bytes.size() + delta;
         break;
     default:
+        return static_cast<toff_t>(-1);
+    }
+    if (m->position < 0) {
+        m->position = 0;
         return static_cast<toff_t>(-1);
     }
     return static_cast<toff_t>(m->position);
@@ -120,6 +129,65 @@ void writeColorMap(TIFF* tif, const QImage& image) {
     TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
 }
 
+// The bytes that the file's strips or tiles claim to hold, no more than the file has.
+qint64 storedBytes(TIFF* tif, qint64 fileSize) {
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const std::uint64_t* counts = nullptr;
+    if (TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 0 ||
+        counts == nullptr) {
+        return 0;
+    }
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    qint64 total = 0;
+    for (std::uint32_t i = 0; i < pieces && total < fileSize; ++i) {
+        total += static_cast<qint64>(std::min<std::uint64_t>(counts[i], fileSize));
+    }
+    return std::min(total, fileSize);
+}
+
+// a * b * c, held at the largest value instead of overflowing.
+qint64 product(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
+    std::uint64_t ab = 0;
+    std::uint64_t abc = 0;
+    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc) || abc > most) {
+        return static_cast<qint64>(most);
+    }
+    return static_cast<qint64>(abc);
+}
+
+// The bytes the picture takes unpacked, as the file lays them out.
+qint64 unpackedBytes(TIFF* tif, std::uint32_t height) {
+    if (TIFFIsTiled(tif) != 0) {
+        return product(TIFFTileSize64(tif), TIFFNumberOfTiles(tif), 1);
+    }
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    return product(TIFFScanlineSize64(tif), height, planar == PLANARCONFIG_SEPARATE ? samples : 1);
+}
+
+// How many unpacked bytes one stored byte can give at best. Deflate's limit (1032) serves for
+// the other general-purpose packings too; fax coding of black and white pages packs far
+// better, so those files are bounded by their size alone.
+qint64 bestPacking(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_JBIG:
+        return std::numeric_limits<qint64>::max() / 2;
+    default:
+        return 1032;
+    }
+}
+
 } // namespace
 
 void writeTiff(const QImage& image, AtomicFile& file) {
@@ -160,10 +228,19 @@ QImage readTiff(const QByteArray& data) {
     std::uint32_t height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    try {
+        checkPictureSize(width, height, "TIFF");
+        checkPictureData(storedBytes(tif, data.size()), unpackedBytes(tif, height),
+                         bestPacking(tif), "TIFF");
+    } catch (const Error&) {
+        TIFFClose(tif);
+        throw;
+    }
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    // Stop at the first damaged strip: a part-decoded picture is an error, not a result.
     if (image.isNull() || TIFFReadRGBAImageOriented(tif, width, height,
                                                     reinterpret_cast<std::uint32_t*>(image.bits()),
-                                                    ORIENTATION_TOPLEFT, 0) == 0) {
+                                                    ORIENTATION_TOPLEFT, 1) == 0) {
         TIFFClose(tif);
         throw Error(kErrorCannotReadPicture, QStringLiteral("Damaged TIFF file"));
     }

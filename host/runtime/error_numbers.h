@@ -16,9 +16,13 @@ inline constexpr int kErrorNoClipboardPicture = 30002;
 inline constexpr int kErrorUnsupportedFormat = 30010;
 inline constexpr int kErrorCannotWritePicture = 30011;
 
+inline constexpr int kErrorNotRegularFile = 30020;
+inline constexpr int kErrorFileTooLarge = 30021;
+
 inline constexpr int kErrorNoPrinter = 30301;
 inline constexpr int kErrorPrinterStopped = 30302;
 inline constexpr int kErrorCannotOpenDocument = 30303;
+inline constexpr int kErrorPrintServiceSilent = 30304;
 inline constexpr int kErrorNoImageToPrint = 30311;
 inline constexpr int kErrorNoPrintDocument = 30312;
 
@@ -44,6 +48,9 @@ inline Error noPrinter() {
 }
 inline Error printerStopped() {
     return {kErrorPrinterStopped, QStringLiteral("The printer is stopped")};
+}
+inline Error printServiceSilent() {
+    return {kErrorPrintServiceSilent, QStringLiteral("The print service does not answer")};
 }
 
 } // namespace errors

@@ -1,7 +1,9 @@
 #include "host/runtime/profile.h"
 
-#include <QFile>
-#include <QStringList>
+#include "host/runtime/error_numbers.h"
+#include "host/runtime/regular_file.h"
+
+#include <QList>
 
 #include <optional>
 
@@ -33,9 +35,8 @@ QString unquote(const QString& s) {
 
 std::optional<QString> findValue(const QString& text, const QString& section, const QString& key) {
     bool inSection = false;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& raw : lines) {
-        const QString line = trimBlanks(QString(raw).remove(u'\r'));
+    for (const QStringView raw : QStringView(text).split(u'\n')) {
+        const QString line = trimBlanks(raw.toString().remove(u'\r'));
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             const QString name = trimBlanks(QStringView(line).mid(1, close < 0 ? -1 : close - 1));
@@ -58,19 +59,26 @@ std::optional<QString> findValue(const QString& text, const QString& section, co
 
 } // namespace
 
+ProfileFile::ProfileFile(const QString& path) {
+    try {
+        text_ = QString::fromUtf8(readRegularFile(path, kProfileMaxBytes));
+        if (text_.startsWith(QChar(0xFEFF))) {
+            text_.remove(0, 1);
+        }
+    } catch (const Error&) {
+        // Missing, unreadable, not a regular file or too large: no values, the defaults.
+    }
+}
+
+QString ProfileFile::value(const QString& section, const QString& key, const QString& defaultValue,
+                           int bufferSize) const {
+    const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
+    return findValue(text_, section, key).value_or(defaultValue).left(room);
+}
+
 QString privateProfileString(const QString& section, const QString& key,
                              const QString& defaultValue, int bufferSize, const QString& path) {
-    const qsizetype room = bufferSize > 0 ? bufferSize - 1 : 0;
-    QFile file(path);
-    std::optional<QString> value;
-    if (file.open(QIODevice::ReadOnly)) {
-        QString text = QString::fromUtf8(file.readAll());
-        if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);
-        }
-        value = findValue(text, section, key);
-    }
-    return value.value_or(defaultValue).left(room);
+    return ProfileFile(path).value(section, key, defaultValue, bufferSize);
 }
 
 } // namespace host

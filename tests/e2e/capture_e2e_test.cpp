@@ -53,14 +53,26 @@ protected:
         return waitUntil([&] { return !frozenScreenUp(); }, 5s);
     }
 
-    // Whether the read-out's text shows: light on its black box of 1635 x 255 twips, 300 twips
-    // above the pressed point.
+    // Whether the read-out shows: light text on its black box of 1635 x 255 twips, 300 twips
+    // above the pressed point. Only pixels that differ from the frozen pattern beneath count:
+    // the pattern has light and dark pixels of its own (on a 3840 x 2160 screen, hundreds in
+    // that box).
     bool readoutShown(Point pressed) {
         const Rect box{pressed.x, pressed.y - 20, 109, 17};
         const Image readout = readImage(session.screenshot("readout.png"), box);
-        return std::any_of(readout.pixels.begin(), readout.pixels.end(), [](const Rgb& p) {
-            return p.r > 160 && p.g > 160 && p.b > 160; // the text, smoothed at its edges
-        });
+        int light = 0;
+        int dark = 0;
+        for (int y = 0; y < readout.height; ++y) {
+            for (int x = 0; x < readout.width; ++x) {
+                const Rgb p = readout.at(x, y);
+                if (p == patternColour(box.x + x, box.y + y)) {
+                    continue;
+                }
+                light += p.r > 160 && p.g > 160 && p.b > 160 ? 1 : 0; // text, smoothed edges
+                dark += p.r < 40 && p.g < 40 && p.b < 40 ? 1 : 0;
+            }
+        }
+        return light > 0 && dark * 2 > readout.width * readout.height;
     }
 
     // A drag whose first movement after the press is at `from`. X reports no movement to the

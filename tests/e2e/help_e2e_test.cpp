@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -107,6 +109,24 @@ TEST_F(HelpOnScreen, MissingHelpFileIsNamedInTheHelpWindow) {
     session.key("F1");
     const auto help = session.waitForWindow(kHelpTitle + " - file not found: " + file.string());
     EXPECT_TRUE(help) << "no window names " << file;
+}
+
+// A FIFO in place of the help file would block a reader for ever: it counts as unreadable, and
+// the program goes on answering.
+TEST(SpecialHelpFile, FifoIsReportedAndTheProgramAnswers) {
+    XSession session;
+    SkrimoApp& app = session.startSkrimo(
+        {.withHelpFile = false, .prepareFolder = [](const std::filesystem::path& f) {
+             ASSERT_EQ(::mkfifo((f / "skrimo.html").c_str(), 0600), 0);
+         }});
+    session.activate(app.mainWindow());
+    session.key("F1");
+    const std::string file = (app.folder() / "skrimo.html").string();
+    const auto help = session.waitForWindow(kHelpTitle + " - cannot read: " + file);
+    ASSERT_TRUE(help) << "no window names " << file;
+    session.activate(app.mainWindow());
+    session.key("alt+f");
+    EXPECT_TRUE(app.waitForMenu(2s)) << "the program no longer answers";
 }
 
 TEST_F(HelpOnScreen, SupportWindowIsCentredAndEnterClosesIt) {

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 namespace e2e {
 namespace {
 
@@ -26,6 +30,24 @@ TEST_P(SettingsFile, CalibrationShiftsTheCapture) {
     // The capture starts at the screen pixel (1 - CalibX, 39 - CalibY).
     EXPECT_EQ(from->x, 1 - GetParam().calibX);
     EXPECT_EQ(from->y, 39 - GetParam().calibY);
+}
+
+// A FIFO where the settings file should be has no writer: reading it would wait for ever. It
+// counts as a missing file, so the window comes at once with the default calibration.
+TEST(SpecialSettingsFile, FifoCountsAsMissing) {
+    XSession session({.windowManager = false});
+    session.paintPattern();
+    std::chrono::steady_clock::time_point started;
+    SkrimoApp& app =
+        session.startSkrimo({.prepareFolder = [&started](const std::filesystem::path& f) {
+            ASSERT_EQ(::mkfifo((f / "skrimo.ini").c_str(), 0600), 0);
+            started = std::chrono::steady_clock::now(); // the program starts next
+        }});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "the main window came late";
+    const std::optional<Point> from = wholeScreenCaptureOrigin(session, app);
+    ASSERT_TRUE(from) << "no capture of the whole screen";
+    EXPECT_EQ(from->x, 0);
+    EXPECT_EQ(from->y, 0);
 }
 
 std::string calibration(const std::string& lines) {

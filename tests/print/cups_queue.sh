@@ -83,6 +83,12 @@ CONF
     echo $! >"$dir/cupsd.pid"
 
     export CUPS_SERVER="$dir/cups.sock"
+    # The commands below see the test scheduler alone: no user's or machine's client settings
+    # (lpoptions, client.conf), no default printer from the environment. The tests use the
+    # same folders (tests/print/support/print_queue.cpp).
+    mkdir -p "$dir/client-home" "$dir/client-etc"
+    export HOME="$dir/client-home" CUPS_SERVERROOT="$dir/client-etc"
+    unset LPDEST PRINTER
     # On a failure from here on, show what the scheduler said.
     trap 'echo "cups_queue.sh: start failed; scheduler log:" >&2; cat "$dir"/log/* >&2' ERR
     # lpstat -r succeeds either way: read its answer.

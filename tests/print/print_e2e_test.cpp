@@ -20,12 +20,16 @@ protected:
 
     void SetUp() override {
         ASSERT_FALSE(folder().isEmpty()) << "run through ctest: the queue is its fixture";
-        useTestScheduler(); // skrimo gets this process's environment
+        useTestScheduler();
         waitForIdleQueues();
         removePdfs();
 
         session.paintPattern();
-        app = &session.startSkrimo();
+        EnvChanges scheduler;
+        for (const auto& [name, value] : schedulerEnvironment()) {
+            scheduler[name.toStdString()] = value.toStdString();
+        }
+        app = &session.startSkrimo({.environment = scheduler});
         ASSERT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 0; }, 3s));
         session.activate(app->mainWindow());
         session.key("F9");

@@ -51,16 +51,30 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // Answers the printer dialog once it is up: chooses the queue and accepts, or cancels when the
 // queue is "".
-void answerPrinterDialog(const QString& queue) {
+// What the printer dialog showed: its title and the captions of its visible buttons.
+struct PrinterDialogSeen {
+    QString title;
+    QStringList buttons;
+};
+
+void answerPrinterDialog(const QString& queue, PrinterDialogSeen* seen = nullptr) {
     auto* poll = new QTimer;
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, queue] {
+    QObject::connect(poll, &QTimer::timeout, [poll, queue, seen] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             return;
         }
         poll->stop();
         poll->deleteLater();
+        if (seen != nullptr) {
+            seen->title = dialog->windowTitle();
+            for (const QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                if (b->isVisibleTo(dialog)) {
+                    seen->buttons.append(b->text().remove(QLatin1Char('&')));
+                }
+            }
+        }
         if (queue.isEmpty()) {
             dialog->reject();
             return;
@@ -300,9 +314,14 @@ TEST_F(PrintQueueTest, NoImageCannotPrint) {
 
 TEST_F(PrintQueueTest, ThePrinterChosenInPrinterSetupPrintsLaterCopies) {
     const int letterJobsBefore = jobsTaken(kLetterQueue);
-    answerPrinterDialog(kLetterQueue);
+    PrinterDialogSeen seen;
+    answerPrinterDialog(kLetterQueue, &seen);
     pressPrinterSetup();
     EXPECT_TRUE(dialog->isVisible());
+    // A setup dialog: it chooses the printer and offers nothing that prints.
+    EXPECT_EQ(seen.title, "Printer Setup");
+    EXPECT_TRUE(seen.buttons.contains("Use Printer")) << seen.buttons.join(',').toStdString();
+    EXPECT_FALSE(seen.buttons.contains("Print")) << seen.buttons.join(',').toStdString();
     pressOK();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     EXPECT_EQ(jobsTaken(kLetterQueue) - letterJobsBefore, 1);

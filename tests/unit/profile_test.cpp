@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ProfileFile : public testing::Test {
@@ -55,6 +57,23 @@ TEST_F(ProfileFile, ValuesFollowTheProfileRules) {
     for (const Case& c : cases) {
         EXPECT_EQ(read(write(c.file)), QString::fromUtf8(c.expected)) << c.file;
     }
+}
+
+// Reading never waits and never takes more than the bound: anything but a regular file, and a
+// file over the bound, count as missing.
+TEST_F(ProfileFile, SpecialAndOversizedFilesCountAsMissing) {
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    EXPECT_EQ(read(fifo), QStringLiteral("dflt"));
+    EXPECT_EQ(read(folder), QStringLiteral("dflt"));
+    EXPECT_EQ(read(QStringLiteral("/dev/zero")), QStringLiteral("dflt"));
+
+    const QByteArray entry("[Calibration]\nCalibx=42\n");
+    const QByteArray atBound = entry + QByteArray(host::kProfileMaxBytes - entry.size(), ';');
+    EXPECT_EQ(read(write(atBound)), QStringLiteral("42"));
+    EXPECT_EQ(read(write(atBound + ';')), QStringLiteral("dflt"));
 }
 
 } // namespace

@@ -27,9 +27,10 @@ TEST(Startup, CalibrationValues) {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
         file.close();
-        return startup::readCalibration(ini, QString::fromLatin1(key), QString::fromLatin1(dflt));
+        return startup::readCalibration(host::ProfileFile(ini), QString::fromLatin1(key),
+                                        QString::fromLatin1(dflt));
     };
-    EXPECT_EQ(startup::readCalibration(dir.filePath(QStringLiteral("none.ini")),
+    EXPECT_EQ(startup::readCalibration(host::ProfileFile(dir.filePath(QStringLiteral("none.ini"))),
                                        QStringLiteral("Calibx"), QStringLiteral("1")),
               1);
     EXPECT_EQ(calib("[Calibration]\nCalibx=\n", "Calibx", "1"), 0);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -132,11 +134,16 @@ TEST_F(HelpTest, UnusableHelpFileIsNamedInTheHelpWindow) {
         QString title;
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.html")));
+    // A FIFO without a writer: opening it to read would wait for ever.
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.html"))).constData(), 0600),
+        0);
     const Case cases[] = {
         {dir.filePath(QStringLiteral("gone/skrimo.html")),
          QStringLiteral("Skrimo Help - file not found: ")},
         {dir.filePath(QStringLiteral("folder.html")),
          QStringLiteral("Skrimo Help - cannot read: ")},
+        {dir.filePath(QStringLiteral("fifo.html")), QStringLiteral("Skrimo Help - cannot read: ")},
     };
     for (const Case& c : cases) {
         platform.helpFile().setPath(c.path);
@@ -144,6 +151,9 @@ TEST_F(HelpTest, UnusableHelpFileIsNamedInTheHelpWindow) {
         help::HelpWindow* window = commands().helpWindow();
         ASSERT_NE(window, nullptr) << qPrintable(c.path);
         EXPECT_TRUE(window->browser()->toPlainText().contains(c.path)) << qPrintable(c.path);
+        EXPECT_TRUE(window->browser()->toPlainText().startsWith(
+            QStringLiteral("The help file cannot be read:")))
+            << qPrintable(c.path);
         EXPECT_EQ(window->windowTitle(), c.title + c.path);
         mainWindow.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));

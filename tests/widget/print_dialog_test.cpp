@@ -311,6 +311,24 @@ TEST_F(PrintDialogTest, PlacementScalingAndCopies) {
     }
 }
 
+// Numbers are read in the user's locale: in German the comma is the decimal separator.
+TEST_F(PrintDialogTest, NumbersFollowTheUsersLocale) {
+    const QLocale english;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ui->centredCheckBox->setChecked(false);
+    ui->leftOffsetBox->setText(QStringLiteral("0,5"));
+    ui->topOffsetBox->setText(QStringLiteral("1"));
+    ui->scalingList->setEditText(QStringLiteral("50,0"));
+    ui->copiesList->setEditText(QStringLiteral("2,5"));
+    pressOK();
+    QLocale::setDefault(english);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    ASSERT_EQ(printer().printed().size(), 2);
+    for (const FakePrinter::Document& doc : printer().printed()) {
+        EXPECT_EQ(doc.markedTwips(), QRectF(720, 1440, 1500, 750));
+    }
+}
+
 TEST_F(PrintDialogTest, NoCopiesPrintsNothingAndCloses) {
     for (const char* copies : {"0", "-2", "0.5"}) {
         ui->copiesList->setEditText(QString::fromLatin1(copies));

@@ -1,6 +1,5 @@
-// The Print window as the platform's font draws it: every caption fits its control, the
-// offset boxes are fields, and Printer Setup chooses a printer without offering to print.
-#include "host/cups/cups_printer.h"
+// The Print window as the platform's font draws it: every caption fits its control, and the
+// offset boxes are fields.
 #include "host/imaging/held_image.h"
 #include "output/print_dialog.h"
 #include "tests/support/null_platform.h"
@@ -8,13 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -91,27 +87,6 @@ TEST_F(PrintWindowLooks, OffsetBoxesAreSunkenFieldsThatShowTheirFocus) {
     const auto focused = edges();
     EXPECT_NE(focused[2], unfocused[2]) << "no visible focus";
     EXPECT_NE(focused[3], unfocused[3]) << "no visible focus";
-}
-
-TEST(PrinterSetup, ChoosesThePrinterAndOffersNoPrintButton) {
-    host::CupsPrinter printer;
-    QStringList buttons;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        QWidget* setup = QApplication::activeModalWidget();
-        ASSERT_NE(setup, nullptr);
-        title = setup->windowTitle();
-        for (QAbstractButton* b : setup->findChildren<QAbstractButton*>()) {
-            if (b->isVisibleTo(setup) && qobject_cast<QPushButton*>(b) != nullptr) {
-                buttons.append(drawnText(b->text()));
-            }
-        }
-        static_cast<QDialog*>(setup)->reject();
-    });
-    printer.setup(nullptr);
-    EXPECT_EQ(title, "Printer Setup");
-    EXPECT_TRUE(buttons.contains("Use Printer")) << buttons.join(", ").toStdString();
-    EXPECT_FALSE(buttons.contains("Print")) << buttons.join(", ").toStdString();
 }
 
 } // namespace

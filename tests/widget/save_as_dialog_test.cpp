@@ -373,6 +373,7 @@ TEST_F(SaveAsDialogTest, DoubleClickSavesOverTheListedFile) {
 
 TEST_F(SaveAsDialogTest, FailedSavesReportThePathAndChangeNothing) {
     writeFile(folder + "/big.bmp", "the old picture");
+    writeFile(folder + "/plain", "a plain file");
     const struct {
         QString typed;
         QString path;
@@ -380,8 +381,9 @@ TEST_F(SaveAsDialogTest, FailedSavesReportThePathAndChangeNothing) {
         bool limitFileSize;
     } cases[] = {
         {"nosuch/shot.png", folder + "/nosuch/shot.png", "No such file or directory", false},
-        // Not even root may create files in this folder.
-        {"/sys/kernel/shot.png", "/sys/kernel/shot.png", "Permission denied", false},
+        // A folder path through a plain file: nobody may create files there, and the error
+        // is the same on every machine (also as root, or with a read-only /sys).
+        {"plain/shot.png", folder + "/plain/shot.png", "Not a directory", false},
         {"shot.xyz", folder + "/shot.xyz", "Unsupported file format \".xyz\"", false},
         // A write that fails half way, as on a full disk.
         {"big.bmp", folder + "/big.bmp", "File too large", true},

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using testing_support::differingPixels;
@@ -103,12 +105,57 @@ TEST_F(SaveStepTest, JpegGoesThroughTheScratchBitmap) {
     EXPECT_EQ(differingPixels(reference(gradient(40)), scratch), QStringLiteral("0"));
 }
 
+// A folder path that runs through a plain file: nobody, not even root, can create files there,
+// and the error is the same on every machine.
+QString unwritableFolder(const QTemporaryDir& dir) {
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+    return plain.fileName() + QStringLiteral("/app/");
+}
+
+// The permission bits, as `ls -l` shows them.
+unsigned modeOf(const QString& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+TEST_F(SaveStepTest, ScratchFileIsPrivate) {
+    hold(gradient(3000));
+    const QString scratch = appFolder + QStringLiteral("temp.bmp");
+    save(QStringLiteral("first.jpg"));
+    EXPECT_EQ(modeOf(scratch), 0600U);
+    // One left readable by everyone, as older versions wrote it, becomes private too.
+    ASSERT_TRUE(QFile::setPermissions(scratch, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+    save(QStringLiteral("second.jpg"));
+    EXPECT_EQ(modeOf(scratch), 0600U);
+}
+
+TEST_F(SaveStepTest, UnwritableScratchPlaceIsNamed) {
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    const QString app = unwritableFolder(dir);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(app + QStringLiteral("cache")));
+    hold(gradient(3000));
+    try {
+        save(QStringLiteral("shot.jpg"), false, app);
+        ADD_FAILURE() << "no error";
+    } catch (const host::Error& e) {
+        EXPECT_EQ(e.number(), ENOTDIR);
+        EXPECT_TRUE(e.text().contains(app + QStringLiteral("temp.bmp"))) << qPrintable(e.text());
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Not a directory"))) << qPrintable(e.text());
+    }
+    // The picture's own folder was fine: nothing was written there, and no scratch file either.
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("shot.jpg"))));
+    qputenv("XDG_CACHE_HOME", previous);
+}
+
 TEST_F(SaveStepTest, ScratchFileFallsBackToTheCacheFolder) {
     const QByteArray previous = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
     hold(gradient(3000));
-    // Not even root may create files here.
-    save(QStringLiteral("shot.jpg"), false, QStringLiteral("/sys/kernel/"));
+    save(QStringLiteral("shot.jpg"), false, unwritableFolder(dir));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("cache/skrimo/temp.bmp"))));
     EXPECT_EQ(identify(QStringLiteral("%m"), path("shot.jpg")), QStringLiteral("JPEG"));
     qputenv("XDG_CACHE_HOME", previous);

@@ -22,11 +22,27 @@ QStringList arguments(const std::vector<std::string>& argv) {
     return list;
 }
 
+// What every child starts from: not the caller's environment (a developer's locale or
+// QT_SCALE_FACTOR would change what the tests measure), only what finds programs and places
+// scratch files, and the sanitizers' settings of a checked build.
+QProcessEnvironment cleanEnvironment() {
+    const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment clean;
+    for (const char* kept : {"PATH", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        const QString name = QString::fromLatin1(kept);
+        if (caller.contains(name)) {
+            clean.insert(name, caller.value(name));
+        }
+    }
+    clean.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return clean;
+}
+
 void prepare(QProcess& process, const std::vector<std::string>& argv, const EnvChanges& env) {
     if (argv.empty()) {
         throw std::invalid_argument("no program to start");
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = cleanEnvironment();
     for (const auto& [name, value] : env) {
         if (value) {
             environment.insert(QString::fromStdString(name), QString::fromStdString(*value));

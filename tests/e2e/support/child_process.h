@@ -13,7 +13,8 @@ class QProcess;
 
 namespace e2e {
 
-// Variables to set (a value) or remove (nullopt) in a child's environment.
+// Variables to set (a value) or remove (nullopt) in a child's environment. Children start from
+// a clean one: PATH, TMPDIR, the sanitizers' options and LANG=C.UTF-8.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 struct CommandResult {

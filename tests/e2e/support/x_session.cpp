@@ -129,6 +129,7 @@ void SkrimoApp::waitForMainWindow(Ms timeout) {
 XSession::XSession(SessionOptions options)
     : options_(options)
     , folder_((requireSessionTools(options), makeFolder())) {
+    fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     display_ = options_.display;
@@ -207,6 +208,7 @@ void XSession::startWindowManager() {
 
 EnvChanges XSession::environment() const {
     return {{"DISPLAY", display_},
+            {"HOME", (folder_ / "home").string()},
             {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
             // The user's own settings file would count for a copy without one of its own.
             {"XDG_CONFIG_HOME", (folder_ / "config").string()},
@@ -249,6 +251,9 @@ SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
     }
     if (options.settings) {
         std::ofstream(folder / "skrimo.ini") << *options.settings;
+    }
+    if (options.prepareFolder) {
+        options.prepareFolder(folder);
     }
     ChildProcess& process = start({(folder / "skrimo").string()}, options.environment);
     apps_.push_back(std::make_unique<SkrimoApp>(*this, folder, process));

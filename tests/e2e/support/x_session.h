@@ -54,6 +54,9 @@ struct SkrimoOptions {
     // Runs this executable where it stands (an installed copy) instead of a copy of the
     // build's own; `settings` and `withHelpFile` do not apply to it.
     std::optional<std::filesystem::path> installed{};
+    // Called with the copy's folder just before the program starts: lays files that the
+    // options above cannot describe (a FIFO in place of a file, a folder that cannot be written).
+    std::function<void(const std::filesystem::path&)> prepareFolder{};
 };
 
 class XSession;

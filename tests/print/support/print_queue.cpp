@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -28,8 +29,24 @@ QString folder() {
     return qEnvironmentVariable("SKRIMO_TEST_QUEUE_DIR");
 }
 
+QList<QPair<QByteArray, QByteArray>> schedulerEnvironment() {
+    const QByteArray dir = QFile::encodeName(folder());
+    return {
+        {"CUPS_SERVER", dir + "/cups.sock"},
+        // Folders of their own without settings: neither the user's ~/.cups nor /etc/cups
+        // (a default printer in lpoptions, another server in client.conf) reach the tests.
+        {"HOME", dir + "/client-home"},
+        {"CUPS_SERVERROOT", dir + "/client-etc"},
+        // The queue's own default printer, whatever LPDEST or PRINTER the caller had.
+        {"LPDEST", QFile::encodeName(kQueue)},
+        {"PRINTER", QFile::encodeName(kQueue)},
+    };
+}
+
 void useTestScheduler() {
-    qputenv("CUPS_SERVER", (folder() + QStringLiteral("/cups.sock")).toLocal8Bit());
+    for (const auto& [name, value] : schedulerEnvironment()) {
+        qputenv(name.constData(), value);
+    }
 }
 
 QString run(const QString& program, const QStringList& args) {

@@ -3,6 +3,9 @@
 // The test print queue that tests/print/cups_queue.sh sets up, and its PDFs read back with
 // poppler's pdfinfo and pdftoppm.
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -22,7 +25,10 @@ inline const QString kLetterQueue = QStringLiteral("skrimo-pdf-letter");
 
 // The scheduler's folder, which ctest names in SKRIMO_TEST_QUEUE_DIR; "" outside ctest.
 QString folder();
-// Points this process (and the programs it starts) at the test scheduler.
+// The variables that point a CUPS client at the test scheduler and its default queue, and
+// nothing else of the machine's or the user's CUPS settings.
+QList<QPair<QByteArray, QByteArray>> schedulerEnvironment();
+// Sets them in this process (and so for the programs it starts).
 void useTestScheduler();
 
 // Runs a command to its end; a failure is a test failure. Its standard output.

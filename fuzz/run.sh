@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (ASan, UBSan, libFuzzer) into DIR and runs each one for
+# SECONDS on a scratch copy of its seed corpus (fuzz/corpus/NAME, plus fuzz/regressions/NAME).
+#
+#   fuzz/run.sh DIR SECONDS
+#
+# A crash stops with the failing input kept in DIR/findings/NAME; copy it to
+# fuzz/regressions/NAME/, where every build's unit tests replay it, and fix the cause.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$1
+seconds=$2
+
+if [ ! -f "$dir/build.ninja" ]; then
+    CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSKRIMO_FUZZ=ON -DSKRIMO_WARNINGS_AS_ERRORS=ON \
+        -DSKRIMO_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+fi
+cmake --build "$dir" --parallel "$(nproc)"
+
+# Qt's offscreen platform: the targets need no display, but Qt may ask for one.
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+status=0
+for fuzzer in "$dir"/fuzz/*_fuzzer; do
+    name=$(basename "$fuzzer" _fuzzer)
+    work="$dir/fuzz-work/$name"
+    findings="$dir/findings/$name"
+    rm -rf "$work"
+    mkdir -p "$work" "$findings"
+    seeds=(fuzz/corpus/"$name")
+    [ -d fuzz/regressions/"$name" ] && seeds+=(fuzz/regressions/"$name")
+    start=$(date +%s)
+    if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+        -artifact_prefix="$findings/" "$work" "${seeds[@]}" >"$dir/fuzz-$name.log" 2>&1; then
+        runs=$(grep -o 'Done [0-9]* runs' "$dir/fuzz-$name.log" | tail -1 || true)
+        echo "fuzz $name: no finding in $(($(date +%s) - start)) s (${runs:-?})"
+    else
+        echo "fuzz $name: FINDING, input kept in $findings; log: $dir/fuzz-$name.log" >&2
+        tail -30 "$dir/fuzz-$name.log" >&2
+        status=1
+    fi
+done
+exit $status
