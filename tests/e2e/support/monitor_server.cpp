@@ -3,6 +3,7 @@
 #include "tests/e2e/support/child_process.h"
 
 #include <stdexcept>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -84,7 +85,10 @@ MonitorServer::MonitorServer(const std::vector<Size>& monitors) {
 MonitorServer::~MonitorServer() {
     if (!display_.empty()) {
         runCommand({"bash", kScript.string(), "stop", folder_.string()});
+        folder_ = folder_.parent_path();
     }
+    std::error_code ignored; // a server still writing its log as it stops
+    fs::remove_all(folder_, ignored);
 }
 
 void MonitorServer::layout(const std::vector<Size>& monitors) {
