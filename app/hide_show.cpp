@@ -1,8 +1,8 @@
 #include "app/hide_show.h"
 
-HideShowStep hideShowStep(int left, int width) {
-    if (left < -width) {
+HideShowStep hideShowStep(int left, int width, int desktopLeft) {
+    if (left < desktopLeft - width) {
         return {0, false};
     }
-    return {-width - 360, true};
+    return {desktopLeft - width - 360, true};
 }

@@ -7,4 +7,6 @@ struct HideShowStep {
     bool showMessage; // the "Press OK, then" advice after moving away
 };
 
-HideShowStep hideShowStep(int left, int width);
+// `desktopLeft` is the desktop's left edge in twips from the primary monitor's corner: the
+// window leaves every monitor, not only the primary one.
+HideShowStep hideShowStep(int left, int width, int desktopLeft = 0);

@@ -16,7 +16,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +57,8 @@ void MainWindow::openPrint() {
 }
 
 void MainWindow::toggleParked() {
-    const HideShowStep step = hideShowStep(form_->left(), form_->width());
+    const HideShowStep step =
+        hideShowStep(form_->left(), form_->width(), platform_.screen().desktopLeftTwips());
     form_->setLeft(step.newLeft);
     if (step.showMessage) {
         platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
@@ -74,8 +77,14 @@ capture::ClipboardViewer& MainWindow::viewer() {
 
 void MainWindow::placeViewer() {
     capture::ClipboardViewer& shown = viewer();
-    const capture::ViewerPlace place =
-        capture::viewerPlacement(platform_.screen().widthTwips(), form_->left(), form_->width());
+    const host::Screen& screen = platform_.screen();
+    capture::ViewerPlace place =
+        capture::viewerPlacement(screen.widthTwips(), form_->left(), form_->width());
+    if (screen.desktopRightTwips() > host::toInt32(screen.widthTwips())) {
+        // A monitor stands right of the primary one: the viewer ends at the primary's edge
+        // instead of reaching onto it.
+        place.width = std::min(place.width, host::toInt32(screen.widthTwips()) - place.left);
+    }
     shown.form().setWidth(place.width);
     shown.form().setHeight(place.height);
     shown.form().setTop(place.top);
@@ -99,7 +108,7 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
     statusLabel_->setFont(font);
     host::setColor(statusLabel_, QPalette::WindowText, host::kDarkRed);
 
-    form_->setLeft(-form_->width() - 360);
+    form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
 }
 
@@ -118,7 +127,8 @@ bool MainWindow::previewKey(int qtKey) {
 }
 
 void MainWindow::leaveScreenForFreeze() {
-    const int screenWidth = host::toInt32(platform_.screen().widthTwips());
+    // Beyond every monitor, not only the primary one.
+    const int desktopRight = platform_.screen().desktopRightTwips();
     viewerLeftBeforeFreeze_.reset();
     if (!clipboardViewer_.isNull()) {
         if (clipboardViewer_->isVisible()) {
@@ -126,12 +136,12 @@ void MainWindow::leaveScreenForFreeze() {
         }
         // Out of sight while the screen is frozen, so no strip of it lands in the capture.
         host::guarded("parking the viewer", [&] {
-            clipboardViewer_->form().setLeft(screenWidth);
+            clipboardViewer_->form().setLeft(desktopRight);
             clipboardViewer_->hide();
         });
     }
     setStatusText(QString());
-    form_->setLeft(screenWidth + 300);
+    form_->setLeft(desktopRight + 300);
     QCoreApplication::processEvents();
     hide();
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "host/display.h"
+#include "host/runtime/picture_memory.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ bool Session::prepareProcess() {
     // Every pointer movement counts: a drag starts where its first movement lands, so a busy
     // moment must not merge that movement into later ones.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    host::keepPictureMemory();
     return true;
 }
 

@@ -1,25 +1,53 @@
 #!/usr/bin/env bash
-# Runs the capture benchmark on X servers of 1920x1080 and 3840x2160 with openbox, and
-# compares the first capture of fresh processes with later ones.
+# Runs the capture benchmark on X servers of 1920x1080 and 3840x2160 (Xvfb) and on desktops of
+# real RandR monitors (Xorg with the dummy driver, through the shared monitors.sh): 3840x2160
+# beside 1920x1080, and 3840x2160 alone. Each has openbox; the first capture of fresh processes
+# is compared with later ones. The monitor desktops need root and the script (MONITORS_SH);
+# without them they are left out, with the reason.
 set -euo pipefail
 bench=${1:-build/bench/capture_bench}
 runs=${FIRST_RUNS:-9}
+monitors=${MONITORS_SH:-$(dirname "$0")/../../shared/x11/monitors.sh}
+server_pid= openbox_pid= monitor_dir=
+trap 'kill ${openbox_pid:-} ${server_pid:-} 2>/dev/null || true
+      [ -z "$monitor_dir" ] || bash "$monitors" stop "$monitor_dir"' EXIT
 
-for size in 1920x1080 3840x2160; do
-    display=:$((90 + RANDOM % 500))
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    openbox_pid=
-    trap 'kill $xvfb ${openbox_pid:-} 2>/dev/null || true' EXIT
-    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The benchmark on a display that is up: a window manager, repeated runs, fresh processes.
+run_on() {
+    local display=$1 firsts=()
     DISPLAY=$display openbox >/dev/null 2>&1 &
     openbox_pid=$!
     sleep 0.5
     DISPLAY=$display "$bench"
-    firsts=()
     for _ in $(seq "$runs"); do firsts+=("$(DISPLAY=$display "$bench" --first)"); done
     printf '  first freeze of a fresh process, median of %d: %s\n' "$runs" \
         "$(printf '%s\n' "${firsts[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
-    kill "$openbox_pid" "$xvfb" 2>/dev/null || true
+    kill "$openbox_pid" 2>/dev/null || true
+}
+
+for size in 1920x1080 3840x2160; do
+    display=:$((90 + RANDOM % 500))
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    server_pid=$!
+    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    echo "Xvfb $size"
+    run_on "$display"
+    kill "$server_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+done
+
+if [ "$(id -u)" != 0 ] || [ ! -f "$monitors" ]; then
+    echo "monitor desktops left out: they need root and $monitors (set MONITORS_SH)"
+    exit 0
+fi
+for layout in "3840x2160 1920x1080" "3840x2160"; do
+    display=:$((600 + RANDOM % 300))
+    monitor_dir=$(mktemp -d)
+    # shellcheck disable=SC2086 # one argument per monitor
+    bash "$monitors" start "$monitor_dir" "$display" $layout
+    echo "Xorg monitors $layout"
+    run_on "$display"
+    bash "$monitors" stop "$monitor_dir"
+    monitor_dir=
     wait 2>/dev/null || true
 done

@@ -1,7 +1,8 @@
-// Times the capture road on the running X display, side by side with a bare grab of the same
-// screen. Run it through bench/capture.sh, which starts an X server of each size.
+// Times the capture road on the running X display, side by side with a bare MIT-SHM read of the
+// same desktop (every monitor). Run it through bench/capture.sh, which starts X servers of one
+// screen of each size and desktops of several monitors.
 //
-//   capture_bench            medians of repeated runs: bare grabs, freeze, release to viewer
+//   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer
 //   capture_bench --first    one freeze in this fresh process, in milliseconds
 #include "app/main_window.h"
 #include "app/session.h"
@@ -19,6 +20,11 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <xcb/shm.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,6 +65,43 @@ double medianMs(const std::function<void()>& work, const std::function<void()>& 
     }
     return median(samples);
 }
+
+// The bare read: one MIT-SHM GetImage of the root window's area into a segment of its own, the
+// pixels left where the server put them.
+class BareRead {
+public:
+    BareRead(xcb_connection_t* c, xcb_window_t root, QSize size)
+        : c_(c)
+        , root_(root)
+        , size_(size) {
+        const int id =
+            shmget(IPC_PRIVATE, std::size_t(size.width()) * size.height() * 4, IPC_CREAT | 0600);
+        data_ = shmat(id, nullptr, 0);
+        shmctl(id, IPC_RMID, nullptr);
+        segment_ = xcb_generate_id(c);
+        xcb_shm_attach(c, segment_, id, 0);
+        read();
+    }
+    ~BareRead() {
+        xcb_shm_detach(c_, segment_);
+        xcb_flush(c_);
+        shmdt(data_);
+    }
+    void read() {
+        std::free(xcb_shm_get_image_reply(c_,
+                                          xcb_shm_get_image(c_, root_, 0, 0, size_.width(),
+                                                            size_.height(), ~0u,
+                                                            XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                                          nullptr));
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    QSize size_;
+    void* data_ = nullptr;
+    std::uint32_t segment_ = 0;
+};
 
 // Arms a section capture as F8 does and waits out the trigger's interval, leaving the tick to
 // the caller.
@@ -108,8 +151,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    const QSize size = platform->screen().sizePixels();
-    const QRect whole(QPoint(0, 0), size);
+    // The whole desktop, every monitor, in device pixels: what a freeze reads.
+    const QRect whole = platform->screen().desktopPixels();
+    const QSize size = whole.size();
+    const auto monitorCount = platform->screen().monitors().size();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11->connection();
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -117,14 +162,15 @@ int main(int argc, char* argv[]) {
     host::X11Screen plain(c, *root, host::X11Screen::Method::GetImage);
     host::QtScreen qt;
 
+    BareRead bare(c, root->root, size);
+    const double bareMs = medianMs([&] { bare.read(); });
     QImage buffer;
     const double shmMs = medianMs([&] { shm.grab(whole, buffer); });
     const double plainMs = medianMs([&] { plain.grab(whole, buffer); });
     const double qtMs = medianMs([&] { qt.grab(whole, buffer); });
     // The same read after the 300 ms that a capture waits, as the freeze meets it: caches
     // are no longer warm from the read before.
-    const double shmIdleMs = medianMs([&] { shm.grab(whole, buffer); }, [] { idle(300); });
-    const double bare = shmIdleMs;
+    const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
 
     std::vector<double> freezes;
     for (int i = 0; i < kRuns; ++i) {
@@ -151,14 +197,16 @@ int main(int argc, char* argv[]) {
     }
     const double release = median(releases);
 
-    std::printf("screen %dx%d, medians of %d runs (ms)\n", size.width(), size.height(), kRuns);
-    std::printf("  bare grab back to back: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n",
-                shmMs, plainMs, qtMs);
-    std::printf("  bare grab after 300 ms idle: MIT-SHM %.2f\n", shmIdleMs);
+    std::printf("desktop %dx%d of %d monitor(s), medians of %d runs (ms)\n", size.width(),
+                size.height(), int(monitorCount), kRuns);
+    std::printf("  bare MIT-SHM read: back to back %.2f, after 300 ms idle %.2f\n", bareMs,
+                bareIdleMs);
+    std::printf("  screen service read: MIT-SHM %.2f, GetImage %.2f, Qt grabWindow %.2f\n", shmMs,
+                plainMs, qtMs);
     std::printf(
-        "  freeze (delay timer tick to frozen image shown): %.2f = %.2fx the idle bare grab, "
+        "  freeze (delay timer tick to frozen image shown): %.2f = %.2fx the idle bare read, "
         "%.2fx the back-to-back one\n",
-        freeze, freeze / bare, freeze / std::min({shmMs, plainMs, qtMs}));
+        freeze, freeze / bareIdleMs, freeze / bareMs);
     std::printf("  release of a %dx%d section to clipboard and viewer: %.2f\n", size.width() - 7,
                 size.height() - 7, release);
     return 0;

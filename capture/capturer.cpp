@@ -6,10 +6,12 @@
 #include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/form_geometry.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 
@@ -57,14 +59,13 @@ Capturer::Capturer(const CaptureSettings& settings, host::Platform& platform,
 Capturer::~Capturer() = default;
 
 void Capturer::prepare() {
-    const host::Screen& screen = platform_.screen();
+    const QRect desktop = platform_.screen().desktopPixels();
     FrozenScreenWindow& frozen = *frozenScreen_;
-    frozen.form().setWidth(host::toInt32(screen.widthTwips()));
-    frozen.form().setHeight(host::toInt32(screen.heightTwips()));
+    frozen.cover(desktop);
     frozen.park();
     frozen.winId();
     frozen.ensurePolished();
-    host::prepareImage(frozen.frozenImage(), screen.sizePixels());
+    host::prepareImage(frozen.frozenImage(), desktop.size());
     frozen.frozenImage().fill(Qt::black);
 }
 
@@ -105,13 +106,26 @@ void Capturer::freeze(CaptureKind kind) {
     otherWindows_.clearScreen(platform_.windowSystem());
 
     host::guarded("reading the screen", [&] {
+        // The layout as it is now: monitors may have come or gone since the last capture.
+        const QRect desktop = platform_.screen().desktopPixels();
+        for (const host::Monitor& m : platform_.screen().monitors()) {
+            qCDebug(lcSkrimo, "monitor %dx%d+%d+%d, ratio %g%s", m.device.width(),
+                    m.device.height(), m.device.x(), m.device.y(), m.devicePixelRatio,
+                    m.primary ? ", primary" : "");
+        }
+        frozen.cover(desktop);
         const QPoint source = freezeSourcePoint(mainWindowPlace_.left(), mainWindowPlace_.top(),
                                                 settings_.twipsPerPixelX, settings_.twipsPerPixelY,
                                                 settings_.calibrationX, settings_.calibrationY);
-        const QPoint surface = mainWindowPlace_.positionPixels() + kSurfaceOrigin;
-        // The whole screen is frozen, whatever its size.
-        platform_.screen().grab(QRect(surface + source, platform_.screen().sizePixels()),
-                                frozen.frozenImage());
+        // The calibration's difference from the frame it describes shifts the read by as many
+        // device pixels; with the defaults it starts at the desktop's own corner.
+        const QPoint shift = mainWindowPlace_.positionPixels() + kSurfaceOrigin + source;
+        // The whole desktop is frozen in one read, every monitor, whatever its size.
+        QElapsedTimer clock;
+        clock.start();
+        platform_.screen().grab(desktop.translated(shift), frozen.frozenImage());
+        qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms", desktop.width(), desktop.height(),
+                double(clock.nsecsElapsed()) / 1e6);
     });
     frozen.showFrozen();
     if (kind == CaptureKind::WholeScreen) {
@@ -121,9 +135,9 @@ void Capturer::freeze(CaptureKind kind) {
 
 void Capturer::captureWholeScreen() {
     QCoreApplication::processEvents();
-    // The screen exactly, from its pixel 0, 0, at its full size. Each step of the hand-off is
+    // The desktop exactly, from its corner, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
-    handOff(QRect(QPoint(0, 0), platform_.screen().sizePixels()));
+    handOff(frozenScreen_->frozenImage().rect());
     heldBeforeFreeze_ = QImage();
     frozenScreen_->park();
     otherWindows_.restore();

@@ -13,11 +13,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace capture {
 
 namespace {
 
 constexpr int kParkedLeft = 20000; // twips
+
+// The device pixel ratio windows get on the primary monitor, where this window stands.
+double primaryRatio(const host::Screen& screen) {
+    for (const host::Monitor& m : screen.monitors()) {
+        if (m.primary) {
+            return m.devicePixelRatio;
+        }
+    }
+    return 1;
+}
 
 QString instructions() {
     return QStringLiteral("Press the left mouse button and mark the area by dragging ") +
@@ -77,10 +90,23 @@ void FrozenScreenWindow::buildLabels() {
     instructionsLabel_->raise();
 }
 
+void FrozenScreenWindow::cover(const QRect& desktop) {
+    const host::Screen& screen = platform_.screen();
+    const double ratio = primaryRatio(screen);
+    const double tppX = screen.twipsPerPixelX();
+    const double tppY = screen.twipsPerPixelY();
+    // The window system keeps a monitor's corner in device pixels and scales sizes only; a
+    // size that the ratio does not divide is rounded up, the rest lies beyond the desktop.
+    const QPoint corner = desktop.topLeft() - screen.originPixels();
+    shownPlace_ = QPoint(host::toInt32(corner.x() * tppX), host::toInt32(corner.y() * tppY));
+    form_->setWidth(host::toInt32(std::ceil(desktop.width() / ratio) * tppX));
+    form_->setHeight(host::toInt32(std::ceil(desktop.height() / ratio) * tppY));
+}
+
 void FrozenScreenWindow::showFrozen() {
     parked_ = false;
-    form_->setTop(0);
-    form_->setLeft(0);
+    form_->setTop(shownPlace_.y());
+    form_->setLeft(shownPlace_.x());
     show();
     raise();
     activateWindow();
@@ -91,8 +117,9 @@ void FrozenScreenWindow::showFrozen() {
 void FrozenScreenWindow::park() {
     parked_ = true;
     releaseKeyboard();
-    form_->setLeft(kParkedLeft);
-    hide(); // out of sight on any screen size, and it takes no input while parked
+    // Beyond every monitor; hidden too, so it takes no input while parked.
+    form_->setLeft(std::max(kParkedLeft, platform_.screen().desktopRightTwips()));
+    hide();
 }
 
 void FrozenScreenWindow::showInstructions() {
@@ -110,7 +137,7 @@ void FrozenScreenWindow::startOutline(double x, double y) {
     readoutLabel_->setText(QString());
     moveLabel(readoutLabel_, x, y - 300);
     setRubberBand(QRect(host::toInt32(x), host::toInt32(y), 0, 0));
-    update(rubberBand_.setVisible(true));
+    updateDevice(rubberBand_.setVisible(true));
 }
 
 void FrozenScreenWindow::dragTo(Qt::MouseButtons buttons, double x, double y) {
@@ -152,7 +179,7 @@ void FrozenScreenWindow::nudgeCorner(int dxPixels, int dyPixels) {
     s.tuneY += static_cast<float>(dyPixels * settings_.twipsPerPixelY);
     s.readoutX = static_cast<std::int16_t>(s.readoutX - dxPixels);
     s.readoutY = static_cast<std::int16_t>(s.readoutY - dyPixels);
-    readoutLabel_->move(readoutLabel_->pos() + QPoint(dxPixels, dyPixels));
+    readoutLabel_->move(readoutLabel_->pos() + QPoint(dxPixels, dyPixels)); // window pixels
     s.rect = tunedSelection(s);
     // A negative size is refused: the outline keeps its previous size then.
     const QRect previous = rubberBand_.twips();
@@ -198,41 +225,68 @@ void FrozenScreenWindow::dropSelection() {
 }
 
 void FrozenScreenWindow::hideRubberBand() {
-    update(rubberBand_.setVisible(false));
+    updateDevice(rubberBand_.setVisible(false));
 }
 
 void FrozenScreenWindow::setRubberBand(const QRect& twips) {
-    update(rubberBand_.setTwips(twips));
+    updateDevice(rubberBand_.setTwips(twips));
 }
 
 void FrozenScreenWindow::moveLabel(QLabel* label, double leftTwips, double topTwips) {
-    const QRect place = host::pixelsFromTwips(leftTwips, topTwips, 0, 0, platform_.screen());
-    label->move(place.topLeft());
+    const QPointF device =
+        host::pixelsFromTwips(leftTwips, topTwips, 0, 0, platform_.screen()).topLeft();
+    label->move((device / devicePixelRatio()).toPoint());
+}
+
+QPointF FrozenScreenWindow::twipsAt(const QPointF& position) const {
+    // The window pixel's position times the ratio is the device pixel under the pointer.
+    const QPoint device = (position * devicePixelRatio()).toPoint();
+    return {device.x() * double(settings_.twipsPerPixelX),
+            device.y() * double(settings_.twipsPerPixelY)};
+}
+
+void FrozenScreenWindow::updateDevice(const QRegion& device) {
+    const double ratio = devicePixelRatio();
+    QRegion window;
+    for (const QRect& r : device) {
+        window += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    }
+    update(window);
+}
+
+QRect FrozenScreenWindow::deviceRect(const QRect& windowRect) const {
+    const double ratio = devicePixelRatio();
+    return QRectF(QPointF(windowRect.topLeft()) * ratio, QSizeF(windowRect.size()) * ratio)
+        .toAlignedRect();
 }
 
 void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    // Drawn in device pixels: the image pixel for pixel, neither zoomed nor smoothed.
+    const double ratio = devicePixelRatio();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     // Only what changed is drawn: moving the outline repaints its edges, not its inside.
     for (const QRect& area : event->region()) {
-        p.drawImage(area.topLeft(), frozen_, area);
+        const QRect device = deviceRect(area);
+        p.drawImage(device.topLeft(), frozen_, device);
     }
-    if (width() > frozen_.width() || height() > frozen_.height()) {
-        p.fillRect(QRect(frozen_.width(), 0, width(), height()), Qt::black);
-        p.fillRect(QRect(0, frozen_.height(), width(), height()), Qt::black);
+    const QRect whole = deviceRect(rect());
+    if (whole.width() > frozen_.width() || whole.height() > frozen_.height()) {
+        p.fillRect(QRect(frozen_.width(), 0, whole.width(), whole.height()), Qt::black);
+        p.fillRect(QRect(0, frozen_.height(), whole.width(), whole.height()), Qt::black);
     }
     rubberBand_.paint(p);
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {
     // Every button starts an outline; only the left one drags it.
-    const QPointF pos = event->position();
-    startOutline(pos.x() * settings_.twipsPerPixelX, pos.y() * settings_.twipsPerPixelY);
+    const QPointF at = twipsAt(event->position());
+    startOutline(at.x(), at.y());
 }
 
 void FrozenScreenWindow::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF pos = event->position();
-    dragTo(event->buttons(), pos.x() * settings_.twipsPerPixelX,
-           pos.y() * settings_.twipsPerPixelY);
+    const QPointF at = twipsAt(event->position());
+    dragTo(event->buttons(), at.x(), at.y());
 }
 
 void FrozenScreenWindow::mouseReleaseEvent(QMouseEvent* /*event*/) {

@@ -17,10 +17,15 @@ class Platform;
 
 namespace capture {
 
-// The frozen-screen window: a borderless window over the whole screen that shows the frozen
+// The frozen-screen window: a borderless window over the whole desktop that shows the frozen
 // image and lets the user mark a rectangle on it with the mouse, with a live size read-out and
 // the arrow keys to move the upper-left corner by a pixel. It reports the outcome; the
 // capture itself is the capturer's.
+//
+// It works in device pixels: the image is drawn pixel for pixel whatever the monitors' scale,
+// and the selection's twips are device pixels times the twips per pixel, so the read-out and
+// the copy count the monitors' own pixels. Its labels are sized in window pixels like any
+// window's controls.
 class FrozenScreenWindow : public QWidget {
     Q_OBJECT
 
@@ -29,8 +34,10 @@ public:
 
     host::FormGeometry& form() { return *form_; }
 
-    // The frozen image, with the screen's pixel at its corner.
+    // The frozen image, with the desktop's pixel at its corner.
     QImage& frozenImage() { return frozen_; }
+    // Sizes the window to cover `desktop` (device pixels) when it is shown.
+    void cover(const QRect& desktop);
     const Selection& selection() const { return selection_; }
     // A new freeze: the selection's rectangle starts afresh.
     void resetSelection() { selection_.rect = {}; }
@@ -75,7 +82,13 @@ private:
     void release();
     void nudgeCorner(int dxPixels, int dyPixels);
     void setRubberBand(const QRect& twips);
+    // Places a label at a point of the frozen image, in twips of device pixels.
     void moveLabel(QLabel* label, double leftTwips, double topTwips);
+    // A mouse position as twips of the frozen image's device pixels.
+    QPointF twipsAt(const QPointF& position) const;
+    // Repaints the window pixels over an area of device pixels.
+    void updateDevice(const QRegion& device);
+    QRect deviceRect(const QRect& windowRect) const;
 
     const CaptureSettings& settings_;
     host::Platform& platform_;
@@ -85,6 +98,8 @@ private:
     QImage frozen_;
     Selection selection_;
     RubberBand rubberBand_;
+    // Where the window stands when shown, twips from the primary monitor's corner.
+    QPoint shownPlace_;
     bool parked_ = true;
 };
 

@@ -34,12 +34,13 @@ public:
     void sendKey(Qt::Key key) override;
 };
 
-// The primary screen as Qt reports it.
+// The monitors as Qt reports them, each read through Qt.
 class QtScreen : public Screen {
 public:
     QSize sizePixels() const override;
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
+    QList<Monitor> monitors() const override;
     void grab(const QRect& area, QImage& into) override;
 };
 

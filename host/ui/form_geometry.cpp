@@ -69,7 +69,7 @@ void FormGeometry::applyPosition() {
     settling_ = true;
     corrections_ = 0;
     settleClock_.start();
-    QPoint place = positionPixels(); // a top-level's pos() is its frame's corner...
+    QPoint place = placePixels(); // a top-level's pos() is its frame's corner...
     if (!window_->isVisible() && window_->frameGeometry() == window_->geometry()) {
         // ...except while it is hidden after having been shown: Qt then forgets the frame and
         // places the inner corner, so the frame the window manager adds is allowed for here.
@@ -79,8 +79,12 @@ void FormGeometry::applyPosition() {
     recheck_.start();
 }
 
+QPoint FormGeometry::placePixels() const {
+    return screen_.originPixels() + positionPixels();
+}
+
 void FormGeometry::correctPlace() {
-    const QPoint requested = positionPixels();
+    const QPoint requested = placePixels();
     if (window_->frameGeometry().topLeft() != requested && requestFitsScreen() &&
         corrections_ < kMaxCorrections) {
         ++corrections_;
@@ -110,7 +114,7 @@ bool FormGeometry::requestFitsScreen() const {
 }
 
 void FormGeometry::adoptUserMove() {
-    const QPoint actual = window_->frameGeometry().topLeft();
+    const QPoint actual = window_->frameGeometry().topLeft() - screen_.originPixels();
     const QPoint requested = positionPixels();
     if (settling_ && settleClock_.elapsed() <= kSettleMs) {
         // Qt may still replay a place it computed while the frame was unknown, putting the

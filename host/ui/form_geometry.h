@@ -12,7 +12,8 @@ namespace host {
 
 class Screen;
 
-// A top-level window's Left, Top, Width and Height in twips, as its outer frame.
+// A top-level window's Left, Top, Width and Height in twips, as its outer frame, counted from
+// the primary monitor's corner.
 //
 // Window managers may clamp or refuse positions off the screen, so the place the program last
 // asked for is kept as the window's Left and Top whatever the window manager made of it. When
@@ -36,7 +37,8 @@ public:
     void setWidth(int twips);
     void setHeight(int twips);
 
-    // The frame's place and size in pixels, as last asked for.
+    // The frame's place (from the primary monitor's corner) and size in window pixels, as last
+    // asked for.
     QPoint positionPixels() const;
     QSize sizePixels() const;
 
@@ -45,6 +47,8 @@ protected:
 
 private:
     void applyPosition();
+    // Where the frame's corner goes in the window system's pixels.
+    QPoint placePixels() const;
     void applySize();
     void adoptUserMove();
     // Puts a window that stands elsewhere than asked back in its place, a few times at most.

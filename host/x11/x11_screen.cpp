@@ -40,7 +40,7 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
     if (screen.root_depth != 24 && screen.root_depth != 32) {
         method_ = Method::Qt;
     }
-    if (method_ == Method::SharedMemory && !prepareSharedMemory()) {
+    if (method_ == Method::SharedMemory && !prepareSharedMemory(desktopPixels().size())) {
         method_ = Method::GetImage;
     }
     static constexpr const char* kMethodNames[] = {"MIT-SHM", "GetImage", "Qt"};
@@ -49,23 +49,38 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
 }
 
 X11Screen::~X11Screen() {
+    releaseSharedMemory();
+}
+
+void X11Screen::releaseSharedMemory() {
     if (segment_ != 0) {
         xcb_shm_detach(connection_, segment_);
         xcb_flush(connection_);
+        segment_ = 0;
     }
-    if (shmData_ != nullptr) {
-        shmdt(shmData_);
-    }
+    // Detached from this process once no picture shows it any more.
+    shmMapping_.reset();
+    shmData_ = nullptr;
+    shmSize_ = 0;
 }
 
-bool X11Screen::prepareSharedMemory() {
+QRect X11Screen::desktopPixels() const {
+    Reply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
+    if (!root) {
+        return QtScreen::desktopPixels();
+    }
+    return {0, 0, root->width, root->height};
+}
+
+bool X11Screen::prepareSharedMemory(const QSize& size) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present) {
+    if (ext == nullptr || !ext->present || size.isEmpty()) {
         return false;
     }
-    const QSize size = sizePixels();
-    shmSize_ = std::size_t(size.width()) * size.height() * 4;
-    const int id = shmget(IPC_PRIVATE, shmSize_, IPC_CREAT | 0600);
+    releaseSharedMemory();
+    const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         return false;
     }
@@ -75,7 +90,9 @@ bool X11Screen::prepareSharedMemory() {
     if (data == reinterpret_cast<void*>(-1)) {
         return false;
     }
+    shmMapping_ = std::shared_ptr<void>(data, [](void* mapped) { shmdt(mapped); });
     shmData_ = static_cast<std::uint8_t*>(data);
+    shmSize_ = bytes;
     std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
     segment_ = xcb_generate_id(connection_);
     Reply<xcb_generic_error_t> error(
@@ -98,12 +115,17 @@ void X11Screen::grab(const QRect& area, QImage& into) {
         QtScreen::grab(area, into);
         return;
     }
-    prepareImage(into, area.size());
-    const QRect onScreen = area.intersected(QRect(QPoint(0, 0), sizePixels()));
-    if (onScreen != area) {
-        into.fill(Qt::black);
+    const QRect onScreen = area.intersected(desktopPixels());
+    if (method_ == Method::SharedMemory && onScreen == area && readSharedInPlace(area, into)) {
+        blackenUnshown(into, area, monitors());
+        return;
     }
+    if (showsSegment(into)) {
+        into = QImage(); // the read below overwrites what it shows
+    }
+    prepareImage(into, area.size());
     if (onScreen.isEmpty()) {
+        into.fill(Qt::black);
         return;
     }
     const QPoint at = onScreen.topLeft() - area.topLeft();
@@ -111,16 +133,53 @@ void X11Screen::grab(const QRect& area, QImage& into) {
                                                       : readPlain(onScreen, into, at);
     if (!read) {
         into.fill(Qt::black);
+        return;
+    }
+    blackenUnshown(into, area, monitors());
+}
+
+void X11Screen::followDesktop() {
+    const QSize size = desktopPixels().size();
+    if (method_ == Method::SharedMemory &&
+        std::size_t(size.width()) * size.height() * 4 > shmSize_) {
+        prepareSharedMemory(size);
     }
 }
 
-bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+bool X11Screen::showsSegment(const QImage& image) const {
+    const std::uint8_t* bits = image.constBits();
+    return shmData_ != nullptr && bits >= shmData_ && bits < shmData_ + shmSize_;
+}
+
+bool X11Screen::readIntoSegment(const QRect& area) {
+    // A monitor plugged in since the segment was made may have made the desktop larger.
+    if (std::size_t(area.width()) * area.height() * 4 > shmSize_ &&
+        !prepareSharedMemory(desktopPixels().size())) {
+        return false;
+    }
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
         nullptr));
-    if (!reply) {
+    return reply != nullptr;
+}
+
+bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
+    if (!readIntoSegment(area)) {
+        return false;
+    }
+    // The picture keeps the memory it shows, also when the desktop grows and the segment is
+    // made anew.
+    auto* keep = new std::shared_ptr<void>(shmMapping_);
+    into = QImage(
+        shmData_, area.width(), area.height(), qsizetype(area.width()) * 4, QImage::Format_RGB32,
+        [](void* kept) { delete static_cast<std::shared_ptr<void>*>(kept); }, keep);
+    return true;
+}
+
+bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
+    if (!readIntoSegment(area)) {
         return readPlain(area, into, at);
     }
     copyRows(shmData_, area.size(), into, at);

@@ -5,12 +5,14 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace host {
 
-// Reads the screen straight from the X server: through a shared-memory segment prepared once,
-// before the first capture, or with a plain GetImage where the server offers no MIT-SHM.
-// Screens whose pixels are not 32-bit true colour are left to Qt.
+// Reads the desktop straight from the X server's root window, every monitor in one read:
+// through a shared-memory segment prepared before the first capture (and made anew when the
+// desktop grows), or with a plain GetImage where the server offers no MIT-SHM. Screens whose
+// pixels are not 32-bit true colour are left to Qt.
 class X11Screen : public QtScreen {
 public:
     enum class Method { SharedMemory, GetImage, Qt };
@@ -20,11 +22,22 @@ public:
     X11Screen(const X11Screen&) = delete;
     X11Screen& operator=(const X11Screen&) = delete;
 
+    // The root window: it holds every monitor, whatever the layout is now.
+    QRect desktopPixels() const override;
+    // An area that lies on the desktop is read with no copy: `into` then shows the shared
+    // memory itself, until the next read (copies of the image are deep copies, as ever).
     void grab(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
+    // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
+    void followDesktop();
 
 private:
-    bool prepareSharedMemory();
+    // A segment that holds `size` pixels, read once so the server has touched it.
+    bool prepareSharedMemory(const QSize& size);
+    void releaseSharedMemory();
+    bool readIntoSegment(const QRect& area);
+    bool readSharedInPlace(const QRect& area, QImage& into);
+    bool showsSegment(const QImage& image) const;
     // Reads an area that lies on the screen into `into` at `at`.
     bool readShared(const QRect& area, QImage& into, QPoint at);
     bool readPlain(const QRect& area, QImage& into, QPoint at);
@@ -33,6 +46,7 @@ private:
     xcb_window_t root_;
     Method method_;
     std::uint32_t segment_ = 0;
+    std::shared_ptr<void> shmMapping_; // shared with the pictures that show it
     std::uint8_t* shmData_ = nullptr;
     std::size_t shmSize_ = 0;
 };

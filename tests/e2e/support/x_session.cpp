@@ -143,7 +143,10 @@ XSession::XSession(SessionOptions options)
     fs::create_directories(folder_ / "home");
     fs::create_directories(folder_ / "runtime");
     fs::permissions(folder_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    startServer();
+    display_ = options_.display;
+    if (display_.empty()) {
+        startServer();
+    }
     windows_ = std::make_unique<XWindows>(display_);
     if (options_.windowManager) {
         startWindowManager();

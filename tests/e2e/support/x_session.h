@@ -39,6 +39,9 @@ struct SessionOptions {
     int width = 1024;
     int height = 768;
     bool windowManager = true;
+    // A server that is already running (one with several monitors, say), used instead of a
+    // new Xvfb of the size above; whoever started it stops it.
+    std::string display{};
 };
 
 struct SkrimoOptions {
@@ -105,7 +108,7 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     const std::string& display() const { return display_; }
-    long long serverPid() const { return server_->pid(); }
+    long long serverPid() const { return server_ ? server_->pid() : 0; }
     Size screenSize() const { return {options_.width, options_.height}; }
     bool hasWindowManager() const { return options_.windowManager; }
     // Scratch folder of this session: logs, screenshots, copies of skrimo.

@@ -1,0 +1,44 @@
+#pragma once
+
+// Captures made as a user makes them, on any desktop: F8 and F9 on the main window, drags on
+// the frozen screen, results read back from the clipboard and the screen with ImageMagick.
+// Positions are the desktop's device pixels (root coordinates), as xdotool moves the pointer.
+
+#include "tests/e2e/support/x_session.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class CaptureDriver {
+public:
+    // `scale` is the program's device pixel ratio: its windows are that many times larger.
+    CaptureDriver(XSession& session, SkrimoApp& app, double scale = 1);
+
+    // The clipboard's image once it has the given size (an empty path, and a failure, when it
+    // never has).
+    std::filesystem::path clipboardOfSize(Size size, const std::string& name = "clipboard.png");
+
+    // Whether a mapped window of the program covers exactly `area`: the frozen screen.
+    bool waitForCover(Rect area);
+    bool waitForNoCover(Rect area);
+
+    // Presses the left button where a drag's first movement lands on `from`: X reports no
+    // movement to the point where the button went down, so the press is one pixel up and left
+    // of it. Returns once the read-out shows that the first movement has been taken.
+    void press(Point from);
+    // A drag from `from` (as press()) to `to`, the keys pressed before the release.
+    void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {});
+
+private:
+    bool covered(Rect area);
+    bool readoutShown(Point pressed);
+
+    XSession& session_;
+    SkrimoApp& app_;
+    double scale_;
+};
+
+} // namespace e2e
