@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "host/imaging/held_image.h"
+#include "tests/support/find_control.h"
 #include "tests/support/null_platform.h"
 
 #include <QCoreApplication>
@@ -12,18 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 namespace testing_support {
 
 // The child of `parent` with this object name; a missing one fails the test that asked.
 template <typename T> T& child(const QObject& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no child named ") + name);
-    }
-    return *found;
+    return *control<T>(&parent, name);
 }
 
 // The main window as a run of the test executable starts it, on the null platform's screen,
