@@ -1,6 +1,7 @@
 // A capture, then Print, as the user does it: the real program under its own X server, driven
 // with xdotool, printing to the test queue (tests/print/cups_queue.sh); the PDFs that the
 // queue's driver writes are rendered with pdftoppm and measured.
+#include "tests/e2e/support/captions.h"
 #include "tests/e2e/support/x_session.h"
 #include "tests/print/support/print_queue.h"
 
@@ -94,6 +95,15 @@ protected:
         EXPECT_TRUE(pdfs().isEmpty());
     }
 
+    // The window as the screen shows it now.
+    Image shot(WindowId window, const std::string& name) {
+        const std::optional<Rect> area = session.windows().geometry(window);
+        if (!area) {
+            throw std::runtime_error(name + ": the window is gone");
+        }
+        return readImage(session.screenshot(name), area);
+    }
+
     XSession session;
     SkrimoApp* app = nullptr;
     WindowId printWindow = 0;
@@ -162,6 +172,34 @@ TEST_F(PrintE2e, AStoppedQueueCannotPrint) {
     run(QStringLiteral("cupsdisable"), {kQueue});
     session.key("alt+k");
     expectRefusedWithAMessage();
+}
+
+// Xvfb's 96 dots per inch, the window's own bold 8.25-point font: every caption shows whole.
+TEST_F(PrintE2e, EveryCaptionShowsWhole) {
+    const Image window = shot(printWindow, "print-window.png");
+    for (const char* caption : {"Offset Options", "Centered", "Left (inches)", "Top (inches)",
+                                "Scaling", "Copies", "O&K", "Printer &Setup", "&Cancel"}) {
+        EXPECT_TRUE(findWhole(window, drawCaption(session, caption, {"8.25", true})))
+            << caption << " is cut or missing";
+    }
+}
+
+TEST_F(PrintE2e, PrinterSetupChoosesAPrinterAndOffersNoPrintButton) {
+    session.key("alt+s");
+    const std::optional<WindowId> setup = session.waitForWindow("Printer Setup");
+    ASSERT_TRUE(setup) << "no Printer Setup window";
+    std::this_thread::sleep_for(300ms); // its first paint
+    const Image window = shot(*setup, "printer-setup.png");
+    EXPECT_TRUE(findWhole(window, drawCaption(session, "&Use Printer", {})));
+    EXPECT_FALSE(findWhole(window, drawCaption(session, "&Print", {})));
+    EXPECT_FALSE(findWhole(window, drawCaption(session, "Print", {})));
+
+    session.activate(*setup);
+    session.key("Return"); // Use Printer
+    EXPECT_TRUE(session.waitForNoWindow("Printer Setup"));
+    EXPECT_TRUE(session.windows().mapped(printWindow)) << "the Print window closed";
+    waitForIdleQueues();
+    EXPECT_EQ(jobsTaken(), jobsBefore) << "choosing a printer printed";
 }
 
 } // namespace
