@@ -4,7 +4,8 @@
 //     caption_mask OUT POINTS|default bold|plain CAPTION
 //
 // writes OUT0.png to OUT3.png: the caption a quarter of a pixel further right each, as the
-// toolkit draws text that it centres between two pixels.
+// toolkit draws text that it centres between two pixels. The drawing is in device pixels, at
+// the primary screen's pixel ratio, as windows there are drawn.
 // POINTS is the point size of the program's own window font; "default" is the toolkit's
 // font, as a window that sets none (a toolkit dialog) uses it. A "&" marks a mnemonic, drawn
 // underlined as the window style shows it.
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 #include <cstdio>
 
@@ -36,13 +38,17 @@ int main(int argc, char* argv[]) {
     constexpr int kMargin = 4;
     const QFontMetrics metrics(font);
     const QSize size = metrics.size(flags, caption);
+    const qreal ratio = app.devicePixelRatio();
     for (int quarter = 0; quarter < 4; ++quarter) {
-        QImage image(size.width() + 2 * kMargin, size.height() + 2 * kMargin, QImage::Format_RGB32);
+        QImage image(qCeil((size.width() + 2 * kMargin) * ratio),
+                     qCeil((size.height() + 2 * kMargin) * ratio), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(QPointF(kMargin + quarter / 4.0, kMargin), size), flags, caption);
+        const QPointF corner(kMargin + quarter / (4 * ratio), kMargin);
+        painter.drawText(QRectF(corner, size), flags, caption);
         painter.end();
         const QString file = QString::fromUtf8(argv[1]) + QString::number(quarter) + ".png";
         if (!image.save(file)) {

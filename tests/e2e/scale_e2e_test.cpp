@@ -1,5 +1,6 @@
 // Captures at scale factors above 1, on one 1920x1080 screen that shows the coordinate
 // pattern: the program's windows grow with the scale, its captures stay in device pixels.
+#include "tests/e2e/support/captions.h"
 #include "tests/e2e/support/capture_driver.h"
 #include "tests/e2e/support/x_session.h"
 
@@ -90,6 +91,25 @@ TEST_P(ScaledCapture, MainWindowGrowsWithTheScale) {
                std::abs(f.height - kMainWindowAt96.height * scale) <= 2;
     };
     EXPECT_TRUE(waitUntil(grown, 3s)) << session.frame(app->mainWindow());
+}
+
+TEST_P(ScaledCapture, MainWindowShowsEveryCaptionWhole) {
+    const Rect f = session.frame(app->mainWindow());
+    const Image window = readImage(session.screenshot("main-window.png"), f);
+    const CaptionFont menuFont{}, boldFont{"8.25", true};
+    const std::pair<const char*, CaptionFont> captions[] = {
+        {"&File", menuFont},
+        {"&Capture", menuFont},
+        {"&View", menuFont},
+        {"&Help", menuFont},
+        {"Capture Screen &Section", boldFont},
+        {"Capture &Whole Screen", boldFont},
+        {"Delayed Action:", boldFont},
+    };
+    for (const auto& [caption, font] : captions) {
+        EXPECT_TRUE(findWhole(window, drawCaption(session, caption, font, GetParam().environment)))
+            << caption << " is cut or missing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledCapture, testing::ValuesIn(kScaleCases),

@@ -21,12 +21,16 @@ bool fullyInked(Rgb p) {
 } // namespace
 
 std::vector<Image> drawCaption(XSession& session, const std::string& caption,
-                               const CaptionFont& font) {
+                               const CaptionFont& font, const EnvChanges& environment) {
     static int drawn = 0;
     const std::string prefix =
         (session.folder() / ("caption" + std::to_string(++drawn) + "-")).string();
+    EnvChanges env = session.environment();
+    for (const auto& [name, value] : environment) {
+        env[name] = value;
+    }
     const CommandResult result =
-        session.run({CAPTION_MASK, prefix, font.points, font.bold ? "bold" : "plain", caption});
+        runCommand({CAPTION_MASK, prefix, font.points, font.bold ? "bold" : "plain", caption}, env);
     if (result.exitCode != 0) {
         throw std::runtime_error("caption_mask failed: " + result.err);
     }
@@ -60,13 +64,18 @@ std::optional<Point> findWhole(const Image& picture, const Image& caption) {
             margin.push_back({x, y});
         }
     }
+    // The toolkit may end a mnemonic's underline a pixel sooner than the drawing does; a
+    // glyph cut short misses far more.
+    const auto allowedMisses = static_cast<std::ptrdiff_t>(ink.size() / 200);
     // Offsets place the caption's ink box and its margin columns inside the picture.
     for (int oy = -top; oy + bottom < picture.height; ++oy) {
         for (int ox = 3 - left; ox + right + 3 < picture.width; ++ox) {
             const auto at = [&](Point p) {
                 return picture.at(ox + p.x, oy + p.y);
             };
-            if (std::all_of(ink.begin(), ink.end(), [&](Point p) { return dark(at(p)); }) &&
+            const auto missing =
+                std::count_if(ink.begin(), ink.end(), [&](Point p) { return !dark(at(p)); });
+            if (missing <= allowedMisses &&
                 std::none_of(margin.begin(), margin.end(), [&](Point p) { return dark(at(p)); })) {
                 return Point{ox, oy};
             }
