@@ -1,11 +1,13 @@
 // Saving speed, file size and colour fidelity on desktop screenshots, side by side with Qt's
-// PNG writer, plain libjpeg-turbo and ImageMagick's convert.
+// PNG writer, plain libjpeg-turbo, libimagequant and ImageMagick's convert.
 //
 //   build/bench/image_formats_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true     (one line)
 //
-// Counters: bytes = file size, psnr = dB against the source. ImageMagick's times include its
-// start-up and reading the source (an uncompressed PPM, the cheapest for it to read).
+// Counters: bytes = file size, psnr = dB against the source, read back from the file by Qt's
+// decoder. ImageMagick's times include its start-up and reading the source (an uncompressed
+// PPM, the cheapest for it to read). libimagequant runs on as many threads as it likes
+// (OpenMP); our reducer uses one.
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/picture_files.h"
 
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <libimagequant.h>
 
 #include <cmath>
 #include <cstdio>
@@ -151,6 +154,18 @@ void BM_Gif256_Skrimo(benchmark::State& state) {
     }
     reportFile(state, path, c.image, true);
 }
+// The colour reducer alone in each of its modes: 256 or 16 colours, with or without error
+// diffusion, on a palette chosen for the picture.
+void BM_Reduce_Skrimo(benchmark::State& state) {
+    const Corpus& c = corpus(static_cast<int>(state.range(0)));
+    const int colours = static_cast<int>(state.range(1));
+    const bool dither = state.range(2) != 0;
+    QImage reduced;
+    for (auto _ : state) {
+        reduced = host::reduceColors(c.image, colours, dither);
+    }
+    state.counters["psnr"] = psnr(c.image, reduced);
+}
 // giflib's own quantizer (median cut, no dithering), for comparison with ours.
 void BM_Gif256_GiflibQuantize(benchmark::State& state) {
     const Corpus& c = corpus(static_cast<int>(state.range(0)));
@@ -184,6 +199,43 @@ void BM_Gif256_GiflibQuantize(benchmark::State& state) {
 }
 void BM_Gif256_ImageMagick(benchmark::State& s) {
     imageMagickSave(s, "im.gif", {"-colors", "256"}, true);
+}
+// libimagequant at the given speed (1 best to 10 fastest) with full dithering, written by the
+// same GIF writer as ours, so that both rows time the whole road.
+void BM_Gif256_Libimagequant(benchmark::State& state) {
+    const Corpus& c = corpus(static_cast<int>(state.range(0)));
+    const QImage rgba = c.image.convertToFormat(QImage::Format_RGBA8888);
+    const QString path = out("liq.gif");
+    for (auto _ : state) {
+        liq_attr* attr = liq_attr_create();
+        liq_set_speed(attr, static_cast<int>(state.range(1)));
+        liq_set_max_colors(attr, 256);
+        liq_image* image =
+            liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+        liq_result* result = nullptr;
+        if (liq_image_quantize(image, attr, &result) != LIQ_OK) {
+            state.SkipWithError("liq_image_quantize failed");
+            return;
+        }
+        liq_set_dithering_level(result, 1.0F);
+        QImage indexed(rgba.size(), QImage::Format_Indexed8);
+        std::vector<unsigned char*> rows(static_cast<std::size_t>(rgba.height()));
+        for (int y = 0; y < rgba.height(); ++y) {
+            rows[static_cast<std::size_t>(y)] = indexed.scanLine(y);
+        }
+        liq_write_remapped_image_rows(result, image, rows.data());
+        const liq_palette* palette = liq_get_palette(result);
+        QList<QRgb> table;
+        for (unsigned i = 0; i < palette->count; ++i) {
+            table.append(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
+        }
+        indexed.setColorTable(table);
+        host::writePictureFile(indexed, path, 75);
+        liq_result_destroy(result);
+        liq_image_destroy(image);
+        liq_attr_destroy(attr);
+    }
+    reportFile(state, path, c.image, true);
 }
 
 void BM_Jpeg100_Skrimo(benchmark::State& s) {
@@ -264,8 +316,16 @@ BENCHMARK(BM_Png_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Png_Qt)->Apply(sizes);
 BENCHMARK(BM_Png_ImageMagick)->Apply(sizes);
 BENCHMARK(BM_Gif256_Skrimo)->Apply(sizes);
+BENCHMARK(BM_Reduce_Skrimo)
+    ->ArgsProduct({{1080, 2160}, {256, 16}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Gif256_GiflibQuantize)->Apply(sizes);
 BENCHMARK(BM_Gif256_ImageMagick)->Apply(sizes);
+BENCHMARK(BM_Gif256_Libimagequant)
+    ->ArgsProduct({{1080, 2160}, {7, 10}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Jpeg100_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Jpeg100_LibjpegTurbo)->Apply(sizes);
 BENCHMARK(BM_Bmp_Skrimo)->Apply(sizes);

@@ -20,6 +20,7 @@ test_packages=(
   desktop-file-utils appstream man-db librsvg2-bin
   dpkg-dev debhelper fakeroot lintian mmdebstrap
   clang libclang-rt-14-dev
+  libimagequant-dev
 )
 
 packages=("${build_packages[@]}")

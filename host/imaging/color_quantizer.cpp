@@ -15,6 +15,8 @@ using palette::colorSlot;
 using palette::Rgb;
 
 constexpr QRgb kColorMask = 0x00FFFFFF;
+// The most error, in levels a channel, that error diffusion carries into one pixel.
+constexpr int kMaxCarry = 32;
 
 QImage asRgb32(const QImage& image) {
     return image.format() == QImage::Format_RGB32 ? image
@@ -39,49 +41,114 @@ QImage mapNearest(const QImage& src, const std::vector<Rgb>& palette) {
     for (int y = 0; y < src.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         uchar* line = out.scanLine(y);
-        for (int x = 0; x < src.width(); ++x) {
+        const int width = src.width();
+        for (int x = 0; x < width; ++x) {
             line[x] = static_cast<uchar>(nearest.find(qRed(in[x]), qGreen(in[x]), qBlue(in[x])));
         }
     }
     return out;
 }
 
-// Floyd-Steinberg error diffusion, alternating direction line by line. Errors are kept in
-// sixteenths, as the weights 7, 3, 5 and 1 give them.
+// The palette's own colours by index, so that a pixel can be asked whether the palette holds
+// its colour exactly.
+class PaletteColors {
+public:
+    explicit PaletteColors(const std::vector<Rgb>& palette)
+        : keys_(kSlots, kEmpty)
+        , indexes_(kSlots) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const auto key =
+                static_cast<std::uint32_t>(qRgb(palette[i].r, palette[i].g, palette[i].b)) &
+                kColorMask;
+            std::uint32_t slot = colorSlot(key, kBits);
+            while (keys_[slot] != kEmpty && keys_[slot] != key) {
+                slot = (slot + 1) & (kSlots - 1);
+            }
+            if (keys_[slot] == kEmpty) {
+                keys_[slot] = key;
+                indexes_[slot] = static_cast<int>(i);
+            }
+        }
+    }
+
+    // The index of this colour (alpha cleared) in the palette, or -1.
+    int find(std::uint32_t key) const {
+        for (std::uint32_t slot = colorSlot(key, kBits); keys_[slot] != kEmpty;
+             slot = (slot + 1) & (kSlots - 1)) {
+            if (keys_[slot] == key) {
+                return indexes_[slot];
+            }
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kBits = 10; // four slots per entry of the largest palette
+    static constexpr std::uint32_t kSlots = 1U << kBits;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    std::vector<std::uint32_t> keys_;
+    std::vector<int> indexes_;
+};
+
+// Floyd-Steinberg error diffusion, alternating direction line by line. A pixel whose colour
+// the palette holds keeps it and passes no error on, so flat areas and text stay clean. Other
+// pixels take seven eighths of the error that reaches them, dropping what is below one level
+// and capping the rest at kMaxCarry a channel: gradients keep their shades, with less noise
+// and no streaks behind hard edges. Errors are kept in sixteenths, as the weights 7, 3, 5 and
+// 1 give them.
 QImage mapDithered(const QImage& src, const std::vector<Rgb>& palette) {
+    struct Error {
+        int r, g, b;
+    };
+    const auto carried = [](int sixteenths) {
+        return std::clamp(sixteenths * 7 / 128, -kMaxCarry, kMaxCarry);
+    };
     QImage out = paletteImage(src, palette);
     CachedNearest nearest(palette);
+    const PaletteColors exact(palette);
     const int w = src.width();
-    // One spare cell on each side, so neighbours past the edges need no test.
-    std::vector<std::array<int, 3>> current(static_cast<std::size_t>(w) + 2);
-    std::vector<std::array<int, 3>> next(static_cast<std::size_t>(w) + 2);
+    // Two rows of errors, with one spare cell on each side so that neighbours past the edges
+    // need no test.
+    std::vector<Error> rows(2 * (static_cast<std::size_t>(w) + 2));
     for (int y = 0; y < src.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         uchar* line = out.scanLine(y);
         const bool leftToRight = (y % 2) == 0;
+        Error* current = rows.data() + (leftToRight ? 1 : w + 3);
+        Error* next = rows.data() + (leftToRight ? w + 3 : 1);
+        std::fill(next - 1, next + w + 1, Error{0, 0, 0});
         const int step = leftToRight ? 1 : -1;
-        std::fill(next.begin(), next.end(), std::array<int, 3>{});
-        for (int i = 0; i < w; ++i) {
-            const int x = leftToRight ? i : w - 1 - i;
-            const std::size_t cell = static_cast<std::size_t>(x) + 1;
-            const std::array<int, 3> want{
-                std::clamp(qRed(in[x]) + (current[cell][0] + 8) / 16, 0, 255),
-                std::clamp(qGreen(in[x]) + (current[cell][1] + 8) / 16, 0, 255),
-                std::clamp(qBlue(in[x]) + (current[cell][2] + 8) / 16, 0, 255)};
-            const int index = nearest.find(want[0], want[1], want[2]);
+        const int end = leftToRight ? w : -1;
+        std::uint32_t lastKey = kColorMask + 1;
+        int lastExact = -1;
+        for (int x = leftToRight ? 0 : w - 1; x != end; x += step) {
+            const std::uint32_t key = in[x] & kColorMask;
+            if (key != lastKey) {
+                lastKey = key;
+                lastExact = exact.find(key);
+            }
+            if (lastExact >= 0) {
+                line[x] = static_cast<uchar>(lastExact);
+                continue;
+            }
+            const Error& e = current[x];
+            const int r = std::clamp(qRed(key) + carried(e.r), 0, 255);
+            const int g = std::clamp(qGreen(key) + carried(e.g), 0, 255);
+            const int b = std::clamp(qBlue(key) + carried(e.b), 0, 255);
+            const int index = nearest.find(r, g, b);
             line[x] = static_cast<uchar>(index);
             const Rgb& got = palette[static_cast<std::size_t>(index)];
-            const std::array<int, 3> error{want[0] - got.r, want[1] - got.g, want[2] - got.b};
-            const std::size_t ahead = cell + static_cast<std::size_t>(step);
-            const std::size_t behind = cell - static_cast<std::size_t>(step);
-            for (int k = 0; k < 3; ++k) {
-                current[ahead][k] += error[k] * 7;
-                next[behind][k] += error[k] * 3;
-                next[cell][k] += error[k] * 5;
-                next[ahead][k] += error[k];
-            }
+            const Error error{r - got.r, g - got.g, b - got.b};
+            const auto spread = [&error](Error& to, int weight) {
+                to.r += error.r * weight;
+                to.g += error.g * weight;
+                to.b += error.b * weight;
+            };
+            spread(current[x + step], 7);
+            spread(next[x - step], 3);
+            spread(next[x], 5);
+            spread(next[x + step], 1);
         }
-        std::swap(current, next);
     }
     return out;
 }

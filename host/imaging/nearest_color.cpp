@@ -19,9 +19,7 @@ NearestColor::NearestColor(const std::vector<Rgb>& palette) {
     }
 }
 
-int NearestColor::find(int r, int g, int b) const {
-    int best = -1;
-    int bestDistance = 1 << 30;
+int NearestColor::find(int r, int g, int b, int best, int bestDistance) const {
     const int n = static_cast<int>(sorted_.size());
     const auto visit = [&](int i) {
         const Rgb& c = sorted_[i].c;

@@ -25,7 +25,9 @@ class NearestColor {
 public:
     explicit NearestColor(const std::vector<Rgb>& palette);
 
-    int find(int r, int g, int b) const;
+    // A known entry `best` at squared distance `bestDistance` narrows the search: only
+    // entries strictly nearer replace it.
+    int find(int r, int g, int b, int best = -1, int bestDistance = 1 << 30) const;
 
 private:
     struct Entry {

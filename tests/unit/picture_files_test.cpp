@@ -59,6 +59,7 @@ TEST_F(PictureFilesTest, LosslessFormatsReadBackIdenticalByOtherDecoders) {
         QImage image;
     };
     const Case cases[] = {{"true colour", manyColors()},
+                          {"256 colours", fewColors(256)},
                           {"200 colours", fewColors(200)},
                           {"2 colours", fewColors(2)}};
     for (const Case& c : cases) {
@@ -253,6 +254,43 @@ TEST(ColorReduction, CountsAndReducesColours) {
     // Few enough colours already: kept exactly.
     const QImage few = fewColors(16);
     EXPECT_EQ(host::reduceColors(few, 16, true).convertToFormat(QImage::Format_RGB32), few);
+}
+
+// Each way of reducing colours keeps a screenshot close to the original, as ImageMagick reads
+// the GIF back: a flat colour, a wrong palette or noisy diffusion falls below the floor.
+TEST_F(PictureFilesTest, ReducedScreenshotsStayCloseToTheOriginal) {
+    const QImage shot = QImage(QStringLiteral(SKRIMO_FIXTURES_DIR "/desktop-400x300.png"))
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(host::countColors(shot), 256);
+    const QString ref = reference(shot);
+    struct Case {
+        const char* name;
+        int colours; // 0: saved as GIF without a reduction first
+        bool dither;
+        host::PaletteChoice choice;
+        double floorDb;
+    };
+    using enum host::PaletteChoice;
+    // Floors a little below what the reducer reaches; one flat colour scores 11.6 dB here.
+    const Case cases[] = {
+        {"saved as GIF", 0, true, ForImage, 54.5},
+        {"256, diffusion", 256, true, ForImage, 54.5},
+        {"256, nearest", 256, false, ForImage, 54.5},
+        {"16, diffusion", 16, true, ForImage, 29.5},
+        {"16, nearest", 16, false, ForImage, 31.5},
+        {"256 uniform, diffusion", 256, true, Uniform, 22.5},
+        {"256 uniform, nearest", 256, false, Uniform, 25.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("reduced.gif"));
+        host::writePictureFile(
+            c.colours == 0 ? shot : host::reduceColors(shot, c.colours, c.dither, c.choice), file,
+            75);
+        EXPECT_LE(identify(QStringLiteral("%k"), file).toInt(), c.colours == 0 ? 256 : c.colours);
+        const double psnr = testing_support::psnr(ref, file);
+        EXPECT_GE(psnr, c.floorDb);
+    }
 }
 
 } // namespace
