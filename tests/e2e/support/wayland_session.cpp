@@ -110,11 +110,11 @@ WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
                                  fs::perms::others_read | fs::perms::others_exec);
     giveToUser(folder_);
     bed_ = folder_ / "bed";
-    std::vector<std::string> start{"bash", kScript.string(), "start", bed_.string()};
+    std::vector<std::string> startBed{"bash", kScript.string(), "start", bed_.string()};
     for (const Size& s : outputs) {
-        start.push_back(std::to_string(s.width) + "x" + std::to_string(s.height));
+        startBed.push_back(std::to_string(s.width) + "x" + std::to_string(s.height));
     }
-    const CommandResult started = runCommand(start, {}, 60s);
+    const CommandResult started = runCommand(startBed, {}, 60s);
     if (started.exitCode != 0) {
         runCommand({"bash", kScript.string(), "stop", bed_.string()});
         throw std::runtime_error("the Wayland test bed did not start: " + started.err);
@@ -122,7 +122,19 @@ WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
     environment_ = parseExports(runCommand({"bash", kScript.string(), "env", bed_.string()}).out);
     // The caller's scratch folder may be closed to the session's user.
     environment_["TMPDIR"] = std::nullopt;
+    // A keyboard that stays: without an input device the seat offers no keyboard, and one that
+    // comes with each wtype and goes with it races the client's binding of it.
+    start({"wtype", "-s", "86400000"});
     startPointer(outputs);
+    const bool ready = waitUntil(
+        [&] {
+            const std::string seats = run({"swaymsg", "-t", "get_seats"}).out;
+            return seats.find("\"capabilities\": 3") != std::string::npos;
+        },
+        10s, 100ms);
+    if (!ready) {
+        throw std::runtime_error("the seat has no keyboard and pointer");
+    }
 }
 
 WaylandSession::~WaylandSession() {
