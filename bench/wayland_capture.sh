@@ -12,6 +12,7 @@ set -euo pipefail
 skrimo=$(realpath "${1:-build/skrimo}")
 runs=${2:-9}
 bed=${SESSION_SH:-$(dirname "$0")/../../shared/wayland/session.sh}
+[ -f "$bed" ] || bed=/work/shared/wayland/session.sh
 user=${SESSION_USER:-wltest}
 dir=$(mktemp -d /tmp/skrimo-bench-XXXXXX)
 chmod 755 "$dir"
@@ -29,6 +30,10 @@ for size in 1920x1080 3840x2160; do
     eval "$(bash "$bed" env "$dir/bed")"
     export DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \
         XDG_SESSION_TYPE QT_QPA_PLATFORM SWAYSOCK
+    # A keyboard that stays: the headless seat has none, and one that comes and goes with each
+    # wtype races the client's binding of it.
+    as_user wtype -s 86400000 &
+    keyboard_pid=$!
     cp "$skrimo" "$dir/skrimo"
     [ "$(id -u)" != 0 ] || chown -R "$user" "$dir/skrimo"
     # grim as a whole process, writing the desktop's picture.
@@ -53,7 +58,7 @@ for size in 1920x1080 3840x2160; do
     done
     freeze_ms=$(grep -o 'frozen screen up [0-9.]*' "$log" | awk '{print $4 * 1000}' | median)
     read_ms=$(grep -o 'screen read [0-9x]* in [0-9.]*' "$log" | awk '{print $5 * 1000}' | median)
-    kill "$skrimo_pid"; wait "$skrimo_pid" 2>/dev/null || true; skrimo_pid=
+    kill "$skrimo_pid" "$keyboard_pid"; wait "$skrimo_pid" 2>/dev/null || true; skrimo_pid=
     bash "$bed" stop "$dir/bed"
     sleep 0.5
     awk -v s="$size" -v n="$runs" -v g="$grim_ms" -v r="$read_ms" -v f="$freeze_ms" 'BEGIN {
