@@ -124,6 +124,9 @@ void FrozenScreenWindow::showFrozen() {
         // The compositor places it: on its monitor, over everything there.
         winId();
         windowHandle()->setScreen(fullScreenOn_);
+        windowHandle()->installEventFilter(this);
+        // At its full size from the first frame: each size the compositor sees is drawn whole.
+        resize(fullScreenOn_->geometry().size());
         showFullScreen();
     } else {
         form_->setTop(shownPlace_.y());
@@ -306,6 +309,10 @@ void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {
+    // With a window on each monitor, the arrow keys belong to the one where the outline starts.
+    if (QWidget::keyboardGrabber() != this) {
+        grabKeyboard();
+    }
     // Every button starts an outline; only the left one drags it.
     const QPointF at = twipsAt(event->position());
     startOutline(at.x(), at.y());
@@ -345,10 +352,19 @@ void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FrozenScreenWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() && (type == QEvent::WindowStateChange ||
+                                      type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        // A compositor shows a window's new state (full screen, active or not) once the window
+        // has drawn after it, and Qt draws only what changed, at the next frame the compositor
+        // asks for, which it does not ask of a window it does not show yet: the window would
+        // stay unseen until the compositor gives up waiting. One pixel drawn at once will do,
+        // where no label lies over it.
+        repaint(QRect(width() - 1, height() - 1, 1, 1));
+    }
     // Moving over the instructions or clicking them hides them; moving over the read-out
     // hides it. A press on the instructions still starts a drag: the corner a user wants is
     // often right there, and the labels pass their presses on to the window.
-    const QEvent::Type type = event->type();
     const bool over =
         type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
     if (watched == instructionsLabel_ && (over || type == QEvent::MouseButtonPress)) {
