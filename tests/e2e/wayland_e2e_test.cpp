@@ -102,7 +102,9 @@ protected:
     static bool readoutShown(Point pressed) {
         const Rect box{pressed.x, pressed.y - 20, 109, 17};
         const Image readout = readImage(session->screenshot("readout.png"), box);
-        return std::any_of(readout.pixels.begin(), readout.pixels.end(),
+        // Mostly the box's black, which the pattern shows nowhere there, and some text.
+        return readout.count(kBlack) > area(box) / 2 &&
+               std::any_of(readout.pixels.begin(), readout.pixels.end(),
                            [](const Rgb& p) { return p.r > 160 && p.g > 160 && p.b > 160; });
     }
 
@@ -180,14 +182,30 @@ TEST_F(OnWayland, WholeScreenIsGrimsPictureWithNothingOfSkrimo) {
     EXPECT_TRUE(waitUntil(shown, 5s, 200ms)) << "the viewer does not show the capture";
 }
 
-// Not passing yet: after Esc the frozen screens stay mapped on sway (see the branch notes).
-TEST_F(OnWayland, DISABLED_SectionsOnEachOutputArrowKeyAndCancel) {
+TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
+    struct Section {
+        const char* where;
+        Point from;
+        Point to;
+        std::vector<std::string> keys;
+        int grownLeft;
+    };
+    // sway keeps sending the pointer to the window where the button went down, so a drag may
+    // end on the other output; the outline shows on the first one only.
+    const std::vector<Section> sections{
+        {"first output", {100, 80}, {400, 300}, {}, 0},
+        {"second output", {2200, 300}, {2500, 500}, {}, 0},
+        // One Left arrow moves the corner one pixel left: a column more.
+        {"second output, Left arrow", {2300, 200}, {2500, 400}, {"Left"}, 1},
+        {"across the outputs", {1800, 300}, {2100, 500}, {}, 0},
+    };
     startSkrimo();
-    expectExactSection({100, 80}, {400, 300});    // first output
-    expectExactSection({2200, 300}, {2500, 500}); // second output
-    // One Left arrow moves the corner one pixel left: a column more.
-    expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
+    for (const Section& s : sections) {
+        SCOPED_TRACE(s.where);
+        expectExactSection(s.from, s.to, s.keys, s.grownLeft);
+    }
 
+    // Esc: the frozen screens go, the main window comes back, the clipboard stays as it was.
     const auto before = session->clipboardPng("before-cancel.png");
     ASSERT_TRUE(before);
     session->key("F8");
@@ -198,13 +216,9 @@ TEST_F(OnWayland, DISABLED_SectionsOnEachOutputArrowKeyAndCancel) {
     const auto after = session->clipboardPng("after-cancel.png");
     ASSERT_TRUE(after);
     EXPECT_EQ(differingPixels(*before, *after), 0);
-}
-
-// Not passing yet: a release over the second output brings no capture (see the branch notes).
-TEST_F(OnWayland, DISABLED_DragAcrossOutputsCapturesBothParts) {
-    startSkrimo();
-    // sway keeps sending the pointer to the window where the button went down.
-    expectExactSection({1800, 300}, {2100, 500});
+    // And the next capture is a capture, not a cancel.
+    SCOPED_TRACE("after Esc, the first output with a Left arrow");
+    expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
 }
 
 TEST_F(OnWayland, SaveAsWritesTheCapture) {

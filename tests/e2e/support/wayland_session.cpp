@@ -135,6 +135,14 @@ WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
     if (!ready) {
         throw std::runtime_error("the seat has no keyboard and pointer");
     }
+    // The keyboard stays with the window that has it while the pointer passes over others, and
+    // the pointer stays where the tests put it when the keyboard moves to another output: the
+    // tests' keys reach the window they mean, and the pointer stays out of the pictures.
+    for (const char* setting : {"focus_follows_mouse no", "mouse_warping none"}) {
+        if (run({"swaymsg", setting}).exitCode != 0) {
+            throw std::runtime_error(std::string("sway does not take ") + setting);
+        }
+    }
 }
 
 WaylandSession::~WaylandSession() {
