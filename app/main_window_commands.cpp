@@ -90,8 +90,10 @@ void MainWindow::toggleMinimised() {
 }
 
 void MainWindow::showRestored() {
-    minimisedByF12_ = false;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (minimisedByF12_) {
+        minimisedByF12_ = false;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace capture {
 
@@ -143,7 +144,10 @@ void Capturer::freeze(CaptureKind kind) {
     // every window of ours is gone from it.
     otherWindows_.clearScreen(platform_.windowSystem());
 
-    reading_ = true;
+    // A screen that reads at once answers within the guarded step; the frozen screen is shown
+    // after the step, outside its guard.
+    std::optional<QString> atOnce;
+    answeredAtOnce_ = &atOnce;
     const bool started = host::guarded("reading the screen", [&] {
         // The layout as it is now: monitors may have come or gone since the last capture.
         const QRect desktop = platform_.screen().desktopPixels();
@@ -172,16 +176,20 @@ void Capturer::freeze(CaptureKind kind) {
                                         qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms",
                                                 desktop.width(), desktop.height(),
                                                 double(clock->nsecsElapsed()) / 1e6);
+                                        if (answeredAtOnce_ != nullptr) {
+                                            *answeredAtOnce_ = failure;
+                                            return;
+                                        }
                                         showFrozen(kind, failure);
                                     });
     });
-    if (!started && reading_) {
-        showFrozen(kind, QString()); // a step that failed is skipped, as ever
+    answeredAtOnce_ = nullptr;
+    if (atOnce || !started) {
+        showFrozen(kind, atOnce.value_or(QString())); // a step that failed is skipped, as ever
     }
 }
 
 void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
-    reading_ = false;
     if (!failure.isEmpty()) {
         // Nothing was captured: the picture held before is held again.
         heldImage_.replace(heldBeforeFreeze_);

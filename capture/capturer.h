@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -99,10 +100,9 @@ private:
     // What the freeze took from the held image, given back when the capture is cancelled.
     QImage heldBeforeFreeze_;
     bool armed_ = false;
-    // The screen is being read: its reader has not answered yet.
-    bool reading_ = false;
+    // Where the screen's answer goes while the read is being asked for, when it comes at once.
+    std::optional<QString>* answeredAtOnce_ = nullptr;
     QElapsedTimer freezeClock_; // from the trigger to the frozen screen
-
 };
 
 } // namespace capture
