@@ -56,12 +56,14 @@ for size in 1920x1080 3840x2160; do
         done
         sleep 0.5 # the viewer opens and takes the keyboard
     done
+    seen=$(grep -c 'frozen screen up' "$log" || true)
+    [ "$seen" = "$runs" ] || echo "$size: only $seen of $runs captures came" >&2
     freeze_ms=$(grep -o 'frozen screen up [0-9.]*' "$log" | awk '{print $4 * 1000}' | median)
     read_ms=$(grep -o 'screen read [0-9x]* in [0-9.]*' "$log" | awk '{print $5 * 1000}' | median)
     kill "$skrimo_pid" "$keyboard_pid"; wait "$skrimo_pid" 2>/dev/null || true; skrimo_pid=
     bash "$bed" stop "$dir/bed"
     sleep 0.5
-    awk -v s="$size" -v n="$runs" -v g="$grim_ms" -v r="$read_ms" -v f="$freeze_ms" 'BEGIN {
+    awk -v s="$size" -v n="$seen" -v g="$grim_ms" -v r="$read_ms" -v f="$freeze_ms" 'BEGIN {
         printf "%s: medians of %d, ms: grim %.1f | portal read %.1f | skrimo freeze %.1f (%.2fx grim)\n",
                s, n, g / 1000, r / 1000, f / 1000, f / g }'
 done
