@@ -49,6 +49,7 @@ MainWindow::MainWindow(const AppSettings& settings, host::Platform& platform,
     connect(capturer_, &capture::Capturer::leavingScreen, this, &MainWindow::leaveScreenForFreeze);
     connect(capturer_, &capture::Capturer::captured, this, &MainWindow::returnAfterCapture);
     connect(capturer_, &capture::Capturer::cancelled, this, &MainWindow::returnAfterCancel);
+    connect(capturer_, &capture::Capturer::failed, this, &MainWindow::returnAfterFailure);
 
     helpCommands_ = new help::HelpCommands(*this, settings_.appTitle, settings_.appDate, platform_);
     connect(onlineHelpAction_, &QAction::triggered, helpCommands_, &help::HelpCommands::openHelp);

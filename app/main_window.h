@@ -51,7 +51,8 @@ public:
     void openSaveAs();
     void openPrint();
     void showClipboardViewer();
-    // F12: moves the window off the screen, or back.
+    // F12: moves the window off the screen, or back. Where the compositor places the windows,
+    // minimises it instead, or restores it.
     void toggleParked();
 
     capture::Capturer& capturer() { return *capturer_; }
@@ -79,6 +80,11 @@ private:
     void leaveScreenForFreeze();
     void returnAfterCapture();
     void returnAfterCancel();
+    void returnAfterFailure(const QString& reason);
+    // F12 where no window may leave the screen.
+    void toggleMinimised();
+    // Shows the window, no longer minimised by F12.
+    void showRestored();
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
     void placeViewer();
@@ -111,6 +117,7 @@ private:
     // Where the viewer stood when a freeze parked it, for a cancel to put it back; none when
     // it was not open.
     std::optional<int> viewerLeftBeforeFreeze_;
+    bool minimisedByF12_ = false;
     QPointer<output::PrintDialog> printDialog_;    // while the Print window is open
     output::SaveAsDialog* saveAsDialog_ = nullptr; // made at the first Save As, then only hidden
 };

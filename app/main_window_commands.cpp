@@ -29,6 +29,14 @@ QString hideShowAdvice() {
            QStringLiteral("press F12 to return to the Skrimo window.");
 }
 
+// F12 where the compositor places the windows and none may leave the screen.
+QString minimiseAdvice() {
+    return QStringLiteral("This desktop (Wayland) does not let Skrimo move its window off the ") +
+           QStringLiteral("screen, so F12 minimises it instead.\r\n") + hideShowAdvice() +
+           QStringLiteral("\r\nThese keys work while a Skrimo window has the keyboard; a ") +
+           QStringLiteral("capture brings the window back too.");
+}
+
 void bringForward(QWidget* window) {
     window->show();
     window->raise();
@@ -57,12 +65,36 @@ void MainWindow::openPrint() {
 }
 
 void MainWindow::toggleParked() {
+    if (!platform_.windowSystem().canPlaceWindows()) {
+        toggleMinimised();
+        return;
+    }
     const HideShowStep step =
         hideShowStep(form_->left(), form_->width(), platform_.screen().desktopLeftTwips());
     form_->setLeft(step.newLeft);
     if (step.showMessage) {
         platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
     }
+}
+
+void MainWindow::toggleMinimised() {
+    if (minimisedByF12_) {
+        showRestored();
+        raise();
+        activateWindow();
+        return;
+    }
+    platform_.messages().show(this, minimiseAdvice(), host::MessageIcon::Exclamation);
+    minimisedByF12_ = true;
+    showMinimized();
+}
+
+void MainWindow::showRestored() {
+    if (minimisedByF12_) {
+        minimisedByF12_ = false;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
 }
 
 capture::ClipboardViewer& MainWindow::viewer() {
@@ -153,7 +185,7 @@ void MainWindow::leaveScreenForFreeze() {
 void MainWindow::returnAfterCapture() {
     form_->setLeft(15);
     form_->setTop(15);
-    show();
+    showRestored();
     setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
     QCoreApplication::processEvents();
     placeViewer();
@@ -165,11 +197,20 @@ void MainWindow::returnAfterCapture() {
 void MainWindow::returnAfterCancel() {
     form_->setLeft(2000);
     form_->setTop(2000);
-    show();
+    showRestored();
     if (viewerLeftBeforeFreeze_ && !clipboardViewer_.isNull()) {
         // The viewer open before the freeze comes back where it stood.
         clipboardViewer_->form().setLeft(*viewerLeftBeforeFreeze_);
         clipboardViewer_->show();
     }
     viewerLeftBeforeFreeze_.reset();
+}
+
+void MainWindow::returnAfterFailure(const QString& reason) {
+    // Back where a cancel leaves it, with the viewer it had; nothing was captured.
+    returnAfterCancel();
+    raise();
+    activateWindow();
+    platform_.messages().show(this, QStringLiteral("The screen could not be read: ") + reason,
+                              host::MessageIcon::Exclamation);
 }

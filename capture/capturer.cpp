@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 namespace capture {
 
 namespace {
@@ -43,25 +46,58 @@ Capturer::Capturer(const CaptureSettings& settings, host::Platform& platform,
     , settings_(settings)
     , platform_(platform)
     , heldImage_(heldImage)
-    , mainWindowPlace_(mainWindowPlace)
-    , frozenScreen_(std::make_unique<FrozenScreenWindow>(settings, platform)) {
+    , mainWindowPlace_(mainWindowPlace) {
+    addFrozenScreen();
     captureDelayTimer_ = new QTimer(this);
     captureDelayTimer_->setObjectName(QStringLiteral("captureDelayTimer"));
     captureDelayTimer_->setInterval(3600);
     // The capture must never come before the delay the user chose.
     captureDelayTimer_->setTimerType(Qt::PreciseTimer);
     connect(captureDelayTimer_, &QTimer::timeout, this, &Capturer::triggerNow);
-    connect(frozenScreen_.get(), &FrozenScreenWindow::selectionReleased, this,
-            &Capturer::takeSelection);
-    connect(frozenScreen_.get(), &FrozenScreenWindow::cancelRequested, this, &Capturer::cancel);
 }
 
 Capturer::~Capturer() = default;
 
+FrozenScreenWindow& Capturer::addFrozenScreen() {
+    frozenScreens_.push_back(std::make_unique<FrozenScreenWindow>(settings_, platform_));
+    FrozenScreenWindow& added = *frozenScreens_.back();
+    connect(&added, &FrozenScreenWindow::selectionReleased, this, &Capturer::takeSelection);
+    connect(&added, &FrozenScreenWindow::cancelRequested, this, &Capturer::cancel);
+    return added;
+}
+
+void Capturer::coverDesktop(const QRect& desktop) {
+    if (platform_.windowSystem().canPlaceWindows()) {
+        frozenScreens_.resize(1);
+        frozenScreens_.front()->cover(desktop);
+        return;
+    }
+    // The compositor shows a window full screen on one monitor only: one window each, the
+    // primary monitor's first.
+    QList<host::Monitor> monitors = platform_.screen().monitors();
+    std::stable_partition(monitors.begin(), monitors.end(),
+                          [](const host::Monitor& m) { return m.primary; });
+    while (frozenScreens_.size() < std::size_t(monitors.size())) {
+        FrozenScreenWindow& added = addFrozenScreen();
+        added.park();
+        added.winId();
+    }
+    frozenScreens_.resize(std::max<std::size_t>(1, monitors.size()));
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        frozenScreens_[std::size_t(i)]->coverMonitor(monitors[i], desktop);
+    }
+}
+
+void Capturer::parkFrozenScreens() {
+    for (const auto& frozen : frozenScreens_) {
+        frozen->park();
+    }
+}
+
 void Capturer::prepare() {
     const QRect desktop = platform_.screen().desktopPixels();
-    FrozenScreenWindow& frozen = *frozenScreen_;
-    frozen.cover(desktop);
+    coverDesktop(desktop);
+    FrozenScreenWindow& frozen = frozenScreen();
     frozen.park();
     frozen.winId();
     frozen.ensurePolished();
@@ -92,12 +128,15 @@ void Capturer::triggerNow() {
 }
 
 void Capturer::freeze(CaptureKind kind) {
-    FrozenScreenWindow& frozen = *frozenScreen_;
+    freezeClock_.start();
+    FrozenScreenWindow& frozen = frozenScreen();
     // Disarmed before any event runs: a key meanwhile must not start the delay again.
     armed_ = false;
-    otherWindows_.noteShown(&frozen);
+    otherWindows_.noteShown(&frozen); // the others are parked, out of sight
     emit leavingScreen();
-    frozen.resetSelection();
+    for (const auto& each : frozenScreens_) {
+        each->resetSelection();
+    }
     heldBeforeFreeze_ = heldImage_.image(); // shared, not copied
     heldImage_.clear();
     QCoreApplication::processEvents();
@@ -105,7 +144,11 @@ void Capturer::freeze(CaptureKind kind) {
     // every window of ours is gone from it.
     otherWindows_.clearScreen(platform_.windowSystem());
 
-    host::guarded("reading the screen", [&] {
+    // A screen that reads at once answers within the guarded step; the frozen screen is shown
+    // after the step, outside its guard.
+    std::optional<QString> atOnce;
+    answeredAtOnce_ = &atOnce;
+    const bool started = host::guarded("reading the screen", [&] {
         // The layout as it is now: monitors may have come or gone since the last capture.
         const QRect desktop = platform_.screen().desktopPixels();
         for (const host::Monitor& m : platform_.screen().monitors()) {
@@ -113,21 +156,57 @@ void Capturer::freeze(CaptureKind kind) {
                     m.device.height(), m.device.x(), m.device.y(), m.devicePixelRatio,
                     m.primary ? ", primary" : "");
         }
-        frozen.cover(desktop);
-        const QPoint source = freezeSourcePoint(mainWindowPlace_.left(), mainWindowPlace_.top(),
-                                                settings_.twipsPerPixelX, settings_.twipsPerPixelY,
-                                                settings_.calibrationX, settings_.calibrationY);
-        // The calibration's difference from the frame it describes shifts the read by as many
-        // device pixels; with the defaults it starts at the desktop's own corner.
-        const QPoint shift = mainWindowPlace_.positionPixels() + kSurfaceOrigin + source;
+        coverDesktop(desktop);
+        QPoint shift;
+        if (platform_.windowSystem().canPlaceWindows()) {
+            const QPoint source = freezeSourcePoint(
+                mainWindowPlace_.left(), mainWindowPlace_.top(), settings_.twipsPerPixelX,
+                settings_.twipsPerPixelY, settings_.calibrationX, settings_.calibrationY);
+            // The calibration's difference from the frame it describes shifts the read by as
+            // many device pixels; with the defaults it starts at the desktop's own corner.
+            shift = mainWindowPlace_.positionPixels() + kSurfaceOrigin + source;
+        }
+        // Where the compositor places the windows, the main window's place is unknown and the
+        // screen's picture is of the desktop itself: calibration does not apply.
         // The whole desktop is frozen in one read, every monitor, whatever its size.
-        QElapsedTimer clock;
-        clock.start();
-        platform_.screen().grab(desktop.translated(shift), frozen.frozenImage());
-        qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms", desktop.width(), desktop.height(),
-                double(clock.nsecsElapsed()) / 1e6);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        platform_.screen().grabThen(desktop.translated(shift), frozen.frozenImage(),
+                                    [this, kind, clock, desktop](const QString& failure) {
+                                        qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms",
+                                                desktop.width(), desktop.height(),
+                                                double(clock->nsecsElapsed()) / 1e6);
+                                        if (answeredAtOnce_ != nullptr) {
+                                            *answeredAtOnce_ = failure;
+                                            return;
+                                        }
+                                        showFrozen(kind, failure);
+                                    });
     });
-    frozen.showFrozen();
+    answeredAtOnce_ = nullptr;
+    if (atOnce || !started) {
+        showFrozen(kind, atOnce.value_or(QString())); // a step that failed is skipped, as ever
+    }
+}
+
+void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
+    if (!failure.isEmpty()) {
+        // Nothing was captured: the picture held before is held again.
+        heldImage_.replace(heldBeforeFreeze_);
+        heldBeforeFreeze_ = QImage();
+        otherWindows_.restore();
+        emit failed(failure);
+        return;
+    }
+    const QImage& image = frozenScreen().frozenImage();
+    for (const auto& frozen : frozenScreens_) {
+        if (frozen.get() != &frozenScreen()) {
+            frozen->showImage(image); // shared, not copied
+        }
+        frozen->showFrozen();
+    }
+    qCDebug(lcSkrimo, "frozen screen up %.2f ms after the trigger",
+            double(freezeClock_.nsecsElapsed()) / 1e6);
     if (kind == CaptureKind::WholeScreen) {
         captureWholeScreen();
     }
@@ -137,23 +216,25 @@ void Capturer::captureWholeScreen() {
     QCoreApplication::processEvents();
     // The desktop exactly, from its corner, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
-    handOff(frozenScreen_->frozenImage().rect());
+    handOff(frozenScreen().frozenImage().rect());
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    parkFrozenScreens();
     otherWindows_.restore();
     emit captured();
 }
 
 void Capturer::takeSelection(const QRect& area) {
-    frozenScreen_->hideRubberBand();
+    auto* released = qobject_cast<FrozenScreenWindow*>(sender());
+    FrozenScreenWindow& frozen = released != nullptr ? *released : frozenScreen();
+    frozen.hideRubberBand();
     QCoreApplication::processEvents();
     if (!handOff(area)) {
         platform_.beeper().beep();
-        frozenScreen_->dropSelection();
+        frozen.dropSelection();
         return;
     }
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    parkFrozenScreens();
     otherWindows_.restore();
     emit captured();
 }
@@ -162,7 +243,7 @@ void Capturer::cancel() {
     // Nothing was captured: the picture held before is held again.
     heldImage_.replace(heldBeforeFreeze_);
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    parkFrozenScreens();
     otherWindows_.restore();
     emit cancelled();
 }
@@ -170,7 +251,7 @@ void Capturer::cancel() {
 bool Capturer::handOff(const QRect& area) {
     host::Clipboard& clipboard = platform_.clipboard();
     bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
-    const QImage stagingImage = copyArea(frozenScreen_->frozenImage(), area);
+    const QImage stagingImage = copyArea(frozenScreen().frozenImage(), area);
     complete &= host::guarded("putting the picture on the clipboard",
                               [&] { clipboard.setImage(stagingImage); });
     complete &= host::guarded("pasting the clipboard into the held image",

@@ -3,11 +3,14 @@
 #include "capture/capture_settings.h"
 #include "capture/other_windows.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -49,7 +52,12 @@ public:
     void triggerNow();
     const QTimer& captureDelayTimer() const { return *captureDelayTimer_; }
 
-    FrozenScreenWindow& frozenScreen() { return *frozenScreen_; }
+    // The frozen screen over the desktop, or where the compositor places the windows, the one
+    // on the primary monitor (each monitor has its own, frozenScreens()).
+    FrozenScreenWindow& frozenScreen() { return *frozenScreens_.front(); }
+    const std::vector<std::unique_ptr<FrozenScreenWindow>>& frozenScreens() const {
+        return frozenScreens_;
+    }
 
 signals:
     // The program's windows leave the screen now, before it is read. Whoever listens hides
@@ -60,9 +68,19 @@ signals:
     // The picture is on the clipboard and is the held image.
     void captured();
     void cancelled();
+    // The screen could not be read (`reason` says why): nothing was captured, the clipboard and
+    // the held image are as they were.
+    void failed(const QString& reason);
 
 private:
     void freeze(CaptureKind kind);
+    // The screen has been read into the frozen image, or could not be (`failure`).
+    void showFrozen(CaptureKind kind, const QString& failure);
+    // Frozen-screen windows for the desktop as it is now: one over it, or one per monitor
+    // where the compositor places the windows.
+    void coverDesktop(const QRect& desktop);
+    FrozenScreenWindow& addFrozenScreen();
+    void parkFrozenScreens();
     void captureWholeScreen();
     void takeSelection(const QRect& area);
     void cancel();
@@ -74,7 +92,7 @@ private:
     host::Platform& platform_;
     host::HeldImage& heldImage_;
     const host::FormGeometry& mainWindowPlace_;
-    std::unique_ptr<FrozenScreenWindow> frozenScreen_;
+    std::vector<std::unique_ptr<FrozenScreenWindow>> frozenScreens_;
     QTimer* captureDelayTimer_ = nullptr;
     OtherWindows otherWindows_;
     CaptureKind kind_ = CaptureKind::Section;
@@ -82,6 +100,9 @@ private:
     // What the freeze took from the held image, given back when the capture is cancelled.
     QImage heldBeforeFreeze_;
     bool armed_ = false;
+    // Where the screen's answer goes while the read is being asked for, when it comes at once.
+    std::optional<QString>* answeredAtOnce_ = nullptr;
+    QElapsedTimer freezeClock_; // from the trigger to the frozen screen
 };
 
 } // namespace capture

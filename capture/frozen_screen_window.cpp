@@ -8,10 +8,13 @@
 #include "host/ui/twips.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +94,8 @@ void FrozenScreenWindow::buildLabels() {
 }
 
 void FrozenScreenWindow::cover(const QRect& desktop) {
+    fullScreenOn_ = nullptr;
+    imageOffset_ = QPoint(0, 0);
     const host::Screen& screen = platform_.screen();
     const double ratio = primaryRatio(screen);
     const double tppX = screen.twipsPerPixelX();
@@ -103,11 +108,31 @@ void FrozenScreenWindow::cover(const QRect& desktop) {
     form_->setHeight(host::toInt32(std::ceil(desktop.height() / ratio) * tppY));
 }
 
+void FrozenScreenWindow::coverMonitor(const host::Monitor& monitor, const QRect& desktop) {
+    imageOffset_ = monitor.device.topLeft() - desktop.topLeft();
+    fullScreenOn_ = nullptr;
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s->geometry() == monitor.logical) {
+            fullScreenOn_ = s;
+        }
+    }
+}
+
 void FrozenScreenWindow::showFrozen() {
     parked_ = false;
-    form_->setTop(shownPlace_.y());
-    form_->setLeft(shownPlace_.x());
-    show();
+    if (fullScreenOn_ != nullptr) {
+        // The compositor places it: on its monitor, over everything there.
+        winId();
+        windowHandle()->setScreen(fullScreenOn_);
+        windowHandle()->installEventFilter(this);
+        // At its full size from the first frame: each size the compositor sees is drawn whole.
+        resize(fullScreenOn_->geometry().size());
+        showFullScreen();
+    } else {
+        form_->setTop(shownPlace_.y());
+        form_->setLeft(shownPlace_.x());
+        show();
+    }
     raise();
     activateWindow();
     grabKeyboard();
@@ -118,7 +143,9 @@ void FrozenScreenWindow::park() {
     parked_ = true;
     releaseKeyboard();
     // Beyond every monitor; hidden too, so it takes no input while parked.
-    form_->setLeft(std::max(kParkedLeft, platform_.screen().desktopRightTwips()));
+    if (fullScreenOn_ == nullptr) {
+        form_->setLeft(std::max(kParkedLeft, platform_.screen().desktopRightTwips()));
+    }
     hide();
 }
 
@@ -234,13 +261,14 @@ void FrozenScreenWindow::setRubberBand(const QRect& twips) {
 
 void FrozenScreenWindow::moveLabel(QLabel* label, double leftTwips, double topTwips) {
     const QPointF device =
-        host::pixelsFromTwips(leftTwips, topTwips, 0, 0, platform_.screen()).topLeft();
+        host::pixelsFromTwips(leftTwips, topTwips, 0, 0, platform_.screen()).topLeft() -
+        imageOffset_;
     label->move((device / devicePixelRatio()).toPoint());
 }
 
 QPointF FrozenScreenWindow::twipsAt(const QPointF& position) const {
     // The window pixel's position times the ratio is the device pixel under the pointer.
-    const QPoint device = (position * devicePixelRatio()).toPoint();
+    const QPoint device = (position * devicePixelRatio()).toPoint() + imageOffset_;
     return {device.x() * double(settings_.twipsPerPixelX),
             device.y() * double(settings_.twipsPerPixelY)};
 }
@@ -248,7 +276,7 @@ QPointF FrozenScreenWindow::twipsAt(const QPointF& position) const {
 void FrozenScreenWindow::updateDevice(const QRegion& device) {
     const double ratio = devicePixelRatio();
     QRegion window;
-    for (const QRect& r : device) {
+    for (const QRect& r : device.translated(-imageOffset_)) {
         window += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
     }
     update(window);
@@ -266,19 +294,25 @@ void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatio();
     p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     // Only what changed is drawn: moving the outline repaints its edges, not its inside.
+    // From here on in the frozen image's pixels.
+    p.translate(-imageOffset_);
     for (const QRect& area : event->region()) {
-        const QRect device = deviceRect(area);
+        const QRect device = deviceRect(area).translated(imageOffset_);
         p.drawImage(device.topLeft(), frozen_, device);
     }
-    const QRect whole = deviceRect(rect());
-    if (whole.width() > frozen_.width() || whole.height() > frozen_.height()) {
-        p.fillRect(QRect(frozen_.width(), 0, whole.width(), whole.height()), Qt::black);
-        p.fillRect(QRect(0, frozen_.height(), whole.width(), whole.height()), Qt::black);
+    const QRect whole = deviceRect(rect()).translated(imageOffset_);
+    if (whole.right() >= frozen_.width() || whole.bottom() >= frozen_.height()) {
+        p.fillRect(QRect(frozen_.width(), 0, whole.right() + 1, whole.bottom() + 1), Qt::black);
+        p.fillRect(QRect(0, frozen_.height(), whole.right() + 1, whole.bottom() + 1), Qt::black);
     }
     rubberBand_.paint(p);
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {
+    // With a window on each monitor, the arrow keys belong to the one where the outline starts.
+    if (QWidget::keyboardGrabber() != this) {
+        grabKeyboard();
+    }
     // Every button starts an outline; only the left one drags it.
     const QPointF at = twipsAt(event->position());
     startOutline(at.x(), at.y());
@@ -318,10 +352,19 @@ void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool FrozenScreenWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == windowHandle() && (type == QEvent::WindowStateChange ||
+                                      type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        // A compositor shows a window's new state (full screen, active or not) once the window
+        // has drawn after it, and Qt draws only what changed, at the next frame the compositor
+        // asks for, which it does not ask of a window it does not show yet: the window would
+        // stay unseen until the compositor gives up waiting. One pixel drawn at once will do,
+        // where no label lies over it.
+        repaint(QRect(width() - 1, height() - 1, 1, 1));
+    }
     // Moving over the instructions or clicking them hides them; moving over the read-out
     // hides it. A press on the instructions still starts a drag: the corner a user wants is
     // often right there, and the labels pass their presses on to the window.
-    const QEvent::Type type = event->type();
     const bool over =
         type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
     if (watched == instructionsLabel_ && (over || type == QEvent::MouseButtonPress)) {

@@ -9,10 +9,12 @@
 #include <QWidget>
 
 class QLabel;
+class QScreen;
 
 namespace host {
 class FormGeometry;
 class Platform;
+struct Monitor;
 } // namespace host
 
 namespace capture {
@@ -38,6 +40,11 @@ public:
     QImage& frozenImage() { return frozen_; }
     // Sizes the window to cover `desktop` (device pixels) when it is shown.
     void cover(const QRect& desktop);
+    // Where the compositor places the windows: the window shows `monitor`'s part of the frozen
+    // image of `desktop`, full screen on that monitor, pixel for pixel.
+    void coverMonitor(const host::Monitor& monitor, const QRect& desktop);
+    // Shows another window's frozen image (shared, not copied).
+    void showImage(const QImage& image) { frozen_ = image; }
     const Selection& selection() const { return selection_; }
     // A new freeze: the selection's rectangle starts afresh.
     void resetSelection() { selection_.rect = {}; }
@@ -100,6 +107,10 @@ private:
     RubberBand rubberBand_;
     // Where the window stands when shown, twips from the primary monitor's corner.
     QPoint shownPlace_;
+    // The monitor the window fills when shown, where the compositor places windows.
+    QScreen* fullScreenOn_ = nullptr;
+    // The frozen image's pixel at the window's corner, device pixels.
+    QPoint imageOffset_;
     bool parked_ = true;
 };
 

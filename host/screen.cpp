@@ -22,6 +22,11 @@ QRect Screen::desktopPixels() const {
     return desktop;
 }
 
+void Screen::grabThen(const QRect& area, QImage& into, GrabDone done) {
+    grab(area, into);
+    done(QString());
+}
+
 QPoint Screen::originPixels() const {
     const QList<Monitor> all = monitors();
     const auto primary =

@@ -5,6 +5,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 namespace host {
 
@@ -46,6 +49,12 @@ public:
     // parts of the area that no monitor shows are black. An image that already has the area's
     // size is written in place, so a buffer prepared early costs no allocation later.
     virtual void grab(const QRect& area, QImage& into) = 0;
+    // Reads as grab() does, then calls `done` with an empty text, or with the reason why the
+    // screen could not be read (`into` is then as it was). A screen that reads at once calls
+    // `done` before returning; one that asks another program for the picture calls it later,
+    // from the event loop. `into` must outlive the read.
+    using GrabDone = std::function<void(const QString& failure)>;
+    virtual void grabThen(const QRect& area, QImage& into, GrabDone done);
 
     // The primary monitor, in twips.
     double widthTwips() const { return sizePixels().width() * twipsPerPixelX(); }

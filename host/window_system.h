@@ -12,6 +12,11 @@ public:
     // Returns once a window just hidden is off the screen, frame included (the window manager
     // takes its frame away on its own time), or after a short while at most.
     virtual void waitUntilHidden(QWidget* window) = 0;
+
+    // Whether the program places its top-level windows itself. Where the compositor places
+    // them (Wayland), a window can neither stand at a chosen point nor leave the screen: a
+    // window over the desktop is one full-screen window per monitor instead.
+    virtual bool canPlaceWindows() const { return true; }
 };
 
 } // namespace host

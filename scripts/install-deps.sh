@@ -10,6 +10,7 @@ build_packages=(
   libcups2-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev libx11-xcb-dev
   fonts-dejavu-core
+  qt6-wayland
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format git
@@ -21,6 +22,8 @@ test_packages=(
   dpkg-dev debhelper fakeroot lintian mmdebstrap
   clang libclang-rt-14-dev
   libimagequant-dev
+  sway swaybg grim wtype wl-clipboard pipewire dbus dbus-x11 libwayland-dev libwayland-bin
+  xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 
 packages=("${build_packages[@]}")

@@ -7,10 +7,12 @@
 namespace host {
 
 QString prepareDisplay() {
-    // Screen reading and window placement are built on X11; other Qt platforms (offscreen for
-    // tests) are taken as asked for.
+    // A Wayland desktop is read through its portal: through XWayland the program would see
+    // only other X11 windows. Elsewhere screen reading and window placement are built on X11;
+    // other Qt platforms (offscreen for tests) are taken as asked for.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM",
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland");
     }
     if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
         return {};

@@ -1,0 +1,402 @@
+#include "tests/e2e/support/wayland_session.h"
+
+#include "tests/e2e/support/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kScript = SKRIMO_WAYLAND_SESSION_SCRIPT;
+const fs::path kPointer = SKRIMO_VIRTUAL_POINTER;
+const std::string kUser = "wltest"; // the test bed's user under root
+
+bool asRoot() {
+    return ::geteuid() == 0;
+}
+
+// "export A='x' B=y" lines, as the test bed prints them.
+EnvChanges parseExports(const std::string& text) {
+    EnvChanges env;
+    std::string word;
+    bool quoted = false;
+    const auto take = [&] {
+        const auto eq = word.find('=');
+        if (word != "export" && eq != std::string::npos) {
+            env[word.substr(0, eq)] = word.substr(eq + 1);
+        }
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ' ' || c == '\n')) {
+            take();
+        } else {
+            word += c;
+        }
+    }
+    take();
+    return env;
+}
+
+void collectViews(const QJsonObject& node, std::vector<View>& views) {
+    if (!node.value(QStringLiteral("pid")).isUndefined() &&
+        !node.value(QStringLiteral("pid")).isNull()) {
+        // The window's own surface: the container's corner plus the window's place in it.
+        const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
+        const QJsonObject w = node.value(QStringLiteral("window_rect")).toObject();
+        const auto at = [](const QJsonObject& o, const char* key) {
+            return o.value(QString::fromLatin1(key)).toInt();
+        };
+        views.push_back(
+            {node.value(QStringLiteral("name")).toString().toStdString(),
+             {at(r, "x") + at(w, "x"), at(r, "y") + at(w, "y"), at(w, "width"), at(w, "height")},
+             node.value(QStringLiteral("visible")).toBool(),
+             node.value(QStringLiteral("fullscreen_mode")).toInt() != 0,
+             node.value(QStringLiteral("focused")).toBool()});
+    }
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        for (const QJsonValue child : node.value(QString::fromLatin1(children)).toArray()) {
+            collectViews(child.toObject(), views);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::string> WaylandSession::unavailable() {
+    if (!fs::exists(kScript)) {
+        return "the Wayland test bed " + kScript.string() +
+               " is missing (set SKRIMO_WAYLAND_SESSION_SCRIPT when configuring)";
+    }
+    for (const char* tool : {"sway", "grim", "wtype", "wl-paste", "wl-copy", "dbus-launch"}) {
+        if (findProgram(tool).empty()) {
+            return std::string(tool) + " is not installed; ./test installs it";
+        }
+    }
+    if (!fs::exists("/usr/libexec/xdg-desktop-portal")) {
+        return std::string("xdg-desktop-portal is not installed; ./test installs it");
+    }
+    return std::nullopt;
+}
+
+WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
+    std::string pattern = (fs::path("/tmp") / "skrimo-wayland-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a folder for the Wayland session");
+    }
+    folder_ = pattern;
+    // The session's user reads the copies of skrimo here and writes screenshots.
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    giveToUser(folder_);
+    bed_ = folder_ / "bed";
+    std::vector<std::string> startBed{"bash", kScript.string(), "start", bed_.string()};
+    for (const Size& s : outputs) {
+        startBed.push_back(std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
+    const CommandResult started = runCommand(startBed, {}, 60s);
+    if (started.exitCode != 0) {
+        runCommand({"bash", kScript.string(), "stop", bed_.string()});
+        throw std::runtime_error("the Wayland test bed did not start: " + started.err);
+    }
+    environment_ = parseExports(runCommand({"bash", kScript.string(), "env", bed_.string()}).out);
+    // The caller's scratch folder may be closed to the session's user.
+    environment_["TMPDIR"] = std::nullopt;
+    // A keyboard that stays: without an input device the seat offers no keyboard, and one that
+    // comes with each wtype and goes with it races the client's binding of it.
+    start({"wtype", "-s", "86400000"});
+    startPointer(outputs);
+    const bool ready = waitUntil(
+        [&] {
+            const std::string seats = run({"swaymsg", "-t", "get_seats"}).out;
+            return seats.find("\"capabilities\": 3") != std::string::npos;
+        },
+        10s, 100ms);
+    if (!ready) {
+        throw std::runtime_error("the seat has no keyboard and pointer");
+    }
+    // The keyboard stays with the window that has it while the pointer passes over others, and
+    // the pointer stays where the tests put it when the keyboard moves to another output: the
+    // tests' keys reach the window they mean, and the pointer stays out of the pictures.
+    for (const char* setting : {"focus_follows_mouse no", "mouse_warping none"}) {
+        if (run({"swaymsg", setting}).exitCode != 0) {
+            throw std::runtime_error(std::string("sway does not take ") + setting);
+        }
+    }
+}
+
+WaylandSession::~WaylandSession() {
+    // A failed run keeps the folder: the logs and the pictures it compared.
+    const bool keep = testing::UnitTest::GetInstance()->failed_test_count() > 0;
+    programs_.clear(); // stops them
+    runCommand({"bash", kScript.string(), "stop", bed_.string()});
+    if (!keep) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+std::vector<std::string> WaylandSession::asUser(const std::vector<std::string>& argv) const {
+    if (!asRoot()) {
+        return argv;
+    }
+    std::vector<std::string> wrapped{"runuser", "-u", kUser, "--"};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
+
+void WaylandSession::giveToUser(const fs::path& path) const {
+    if (!asRoot()) {
+        return;
+    }
+    const passwd* user = ::getpwnam(kUser.c_str());
+    if (user == nullptr) {
+        // The test bed creates its user at its first start.
+        runCommand({"useradd", "-m", kUser});
+        user = ::getpwnam(kUser.c_str());
+    }
+    if (user == nullptr || ::chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
+        throw std::runtime_error("cannot give " + path.string() + " to " + kUser);
+    }
+}
+
+ChildProcess& WaylandSession::start(const std::vector<std::string>& argv, const EnvChanges& extra) {
+    EnvChanges env = environment_;
+    for (const auto& [name, value] : extra) {
+        env[name] = value;
+    }
+    const fs::path log = folder_ / (fs::path(argv.front()).filename().string() + "-" +
+                                    std::to_string(programs_.size()));
+    programs_.push_back(std::make_unique<ChildProcess>(asUser(argv), env, log));
+    return *programs_.back();
+}
+
+CommandResult WaylandSession::run(const std::vector<std::string>& argv, Ms timeout,
+                                  const EnvChanges& extra) {
+    EnvChanges env = environment_;
+    for (const auto& [name, value] : extra) {
+        env[name] = value;
+    }
+    return runCommand(asUser(argv), env, timeout);
+}
+
+void WaylandSession::startPointer(const std::vector<Size>& outputs) {
+    int width = 0;
+    int height = 0;
+    for (const Size& s : outputs) {
+        width += s.width;
+        height = std::max(height, s.height);
+    }
+    pointerCommands_ = folder_ / "pointer";
+    if (::mkfifo(pointerCommands_.c_str(), 0666) != 0 ||
+        ::chmod(pointerCommands_.c_str(), 0666) != 0) {
+        throw std::runtime_error("cannot make the pointer's FIFO");
+    }
+    pointer_ = &start({kPointer.string(), pointerCommands_.string(), std::to_string(width),
+                       std::to_string(height)});
+    if (!waitUntil([&] { return pointer_->standardOutput().find("ready") != std::string::npos; },
+                   10s)) {
+        throw std::runtime_error("the virtual pointer did not start: " + pointer_->standardError());
+    }
+}
+
+void WaylandSession::key(const std::string& name, const std::string& modifier) {
+    std::vector<std::string> argv{"wtype"};
+    if (!modifier.empty()) {
+        argv.insert(argv.end(), {"-M", modifier, "-k", name, "-m", modifier});
+    } else {
+        argv.insert(argv.end(), {"-k", name});
+    }
+    const CommandResult typed = run(argv);
+    if (typed.exitCode != 0) {
+        throw std::runtime_error("wtype " + name + " failed: " + typed.err);
+    }
+}
+
+void WaylandSession::type(const std::string& text) {
+    const CommandResult typed = run({"wtype", "--", text});
+    if (typed.exitCode != 0) {
+        throw std::runtime_error("wtype failed: " + typed.err);
+    }
+}
+
+void WaylandSession::paintPattern(const std::vector<Size>& outputs) {
+    int left = 0;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Size& o = outputs[i];
+        const fs::path ppm = folder_ / ("pattern-" + std::to_string(i) + ".ppm");
+        const fs::path png = folder_ / ("pattern-" + std::to_string(i) + ".png");
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n" << o.width << " " << o.height << "\n255\n";
+            for (int y = 0; y < o.height; ++y) {
+                for (int x = 0; x < o.width; ++x) {
+                    const Rgb c = patternColour(left + x, y);
+                    out.put(char(c.r)).put(char(c.g)).put(char(c.b));
+                }
+            }
+        }
+        if (runCommand({"convert", ppm.string(), png.string()}, {}, 60s).exitCode != 0) {
+            throw std::runtime_error("cannot write the pattern " + png.string());
+        }
+        giveToUser(png);
+        const std::string output = "HEADLESS-" + std::to_string(i + 1);
+        const CommandResult set = run({"swaymsg", "output", output, "bg", png.string(), "center"});
+        if (set.exitCode != 0) {
+            throw std::runtime_error("swaymsg output bg failed: " + set.out + set.err);
+        }
+        left += o.width;
+    }
+    // swaybg draws in a moment: the pattern is up once the desktop's corners show it.
+    const bool shown = waitUntil(
+        [&] {
+            const Image corner = readImage(screenshot("pattern.png"), Rect{0, 0, left, 1});
+            return corner.pixelsMatchingPattern({0, 0}) == left;
+        },
+        15s, 100ms);
+    if (!shown) {
+        throw std::runtime_error("the desktop does not show the pattern");
+    }
+}
+
+namespace {
+
+long long lines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+void sendPointer(const fs::path& fifo, ChildProcess& pointer, int& sent,
+                 const std::string& command) {
+    std::ofstream(fifo) << command << "\n";
+    ++sent;
+    // "ready", then one line for each command the compositor has handled.
+    if (!waitUntil([&] { return lines(pointer.standardOutput()) >= sent + 1; }, 5s)) {
+        throw std::runtime_error("the virtual pointer did not take \"" + command + "\"");
+    }
+}
+
+} // namespace
+
+void WaylandSession::pointerMove(int x, int y) {
+    sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_,
+                "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void WaylandSession::pointerDown() {
+    sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_, "down");
+}
+
+void WaylandSession::pointerUp() {
+    sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_, "up");
+}
+
+ChildProcess& WaylandSession::startSkrimo(const EnvChanges& extra) {
+    const fs::path folder = folder_ / ("skrimo-" + std::to_string(skrimoCopies_++));
+    fs::create_directories(folder);
+    const fs::path source = skrimoExecutable();
+    fs::copy_file(source, folder / "skrimo");
+    const fs::path help = source.parent_path() / "skrimo.html";
+    if (fs::exists(help)) {
+        fs::copy_file(help, folder / "skrimo.html");
+    }
+    for (const fs::path& p : {folder, folder / "skrimo"}) {
+        giveToUser(p);
+    }
+    ChildProcess& process = start({(folder / "skrimo").string()}, extra);
+    skrimos_.push_back(&process);
+    const auto shown =
+        waitForView([](const View& v) { return v.title == "Skrimo v4.1" && v.visible; }, 15s);
+    if (!shown) {
+        throw std::runtime_error("skrimo's main window did not show: " + process.standardError());
+    }
+    return process;
+}
+
+void WaylandSession::stopSkrimo() {
+    for (ChildProcess* p : skrimos_) {
+        p->stop();
+    }
+    skrimos_.clear();
+}
+
+std::vector<View> WaylandSession::views() {
+    const CommandResult tree = run({"swaymsg", "-t", "get_tree", "-r"});
+    std::vector<View> all;
+    collectViews(QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).object(), all);
+    return all;
+}
+
+std::optional<View> WaylandSession::waitForView(const std::function<bool(const View&)>& match,
+                                                Ms timeout) {
+    std::optional<View> found;
+    waitUntil(
+        [&] {
+            for (const View& v : views()) {
+                if (match(v)) {
+                    found = v;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout, 50ms);
+    return found;
+}
+
+bool WaylandSession::waitForNoView(const std::function<bool(const View&)>& match, Ms timeout) {
+    return waitUntil(
+        [&] {
+            const std::vector<View> all = views();
+            return std::none_of(all.begin(), all.end(), match);
+        },
+        timeout, 50ms);
+}
+
+fs::path WaylandSession::screenshot(const std::string& name) {
+    const fs::path file = folder_ / name;
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    const CommandResult shot = run({"grim", file.string()}, 30s);
+    if (shot.exitCode != 0) {
+        throw std::runtime_error("grim failed: " + shot.err);
+    }
+    return file;
+}
+
+std::optional<fs::path> WaylandSession::clipboardPng(const std::string& name) {
+    const CommandResult pasted = run({"wl-paste", "--no-newline", "--type", "image/png"});
+    if (pasted.exitCode != 0 || pasted.out.empty()) {
+        return std::nullopt;
+    }
+    const fs::path file = folder_ / name;
+    std::ofstream(file, std::ios::binary) << pasted.out;
+    return file;
+}
+
+void WaylandSession::copyToClipboard(const fs::path& file, const std::string& type) {
+    giveToUser(file);
+    start({"sh", "-c", "exec wl-copy --foreground --type \"$1\" < \"$2\"", "sh", type,
+           file.string()});
+}
+
+} // namespace e2e
