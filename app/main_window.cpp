@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -176,7 +177,6 @@ void MainWindow::load() {
     delayList_->setCurrentIndex(0);
     // Staying on top is the window's WindowStaysOnTopHint; it already stands at 0, 0.
 
-    capturer_->prepare();
     setStatusText(startup::startupAdvice());
     toolbar_->layOut();
 
@@ -203,6 +203,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return previewKey(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!capturePrepared_) {
+        // The capture's buffers are made once the window is on the screen: the user sees it
+        // sooner, and the first capture is still as quick as later ones.
+        capturePrepared_ = true;
+        QTimer::singleShot(0, capturer_, &capture::Capturer::prepare);
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

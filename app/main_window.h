@@ -37,7 +37,8 @@ public:
     MainWindow(const AppSettings& settings, host::Platform& platform, host::HeldImage& heldImage);
     ~MainWindow() override;
 
-    // The window's share of start-up: runs once, before the window is first shown.
+    // The window's share of start-up: runs once, before the window is first shown. What a
+    // capture needs ready is made after the window's first paint.
     void load();
 
     // Left, Top, Width and Height in twips, as the outer frame.
@@ -65,6 +66,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -107,6 +109,7 @@ private:
     Toolbar* toolbar_ = nullptr;
     help::HelpCommands* helpCommands_ = nullptr;
     capture::Capturer* capturer_ = nullptr;
+    bool capturePrepared_ = false; // after the window's first paint
     QPointer<capture::ClipboardViewer> clipboardViewer_;
     // Where the viewer stood when a freeze parked it, for a cancel to put it back; none when
     // it was not open.

@@ -8,6 +8,7 @@
 #include "help/help_commands.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
@@ -156,10 +157,12 @@ void MainWindow::returnAfterCapture() {
     show();
     setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
     QCoreApplication::processEvents();
+    qCDebug(lcTrace, "main window back");
     placeViewer();
     raise();
     viewer().activateWindow();
     viewer().readClipboard();
+    qCDebug(lcTrace, "viewer shown");
 }
 
 void MainWindow::returnAfterCancel() {

@@ -3,7 +3,6 @@
 #include "capture/capture_math.h"
 #include "capture/frozen_screen_window.h"
 #include "host/imaging/held_image.h"
-#include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/log.h"
@@ -65,8 +64,7 @@ void Capturer::prepare() {
     frozen.park();
     frozen.winId();
     frozen.ensurePolished();
-    host::prepareImage(frozen.frozenImage(), desktop.size());
-    frozen.frozenImage().fill(Qt::black);
+    platform_.screen().prepare(desktop, frozen.frozenImage());
 }
 
 void Capturer::arm(CaptureKind kind, const QString& delayText) {
@@ -87,6 +85,7 @@ void Capturer::triggerNow() {
         platform_.beeper().beep();
     }
     if (armed_) {
+        qCDebug(lcTrace, "trigger");
         freeze(kind_);
     }
 }
@@ -104,6 +103,7 @@ void Capturer::freeze(CaptureKind kind) {
     // The window manager takes frames away on its own time: the screen is read only once
     // every window of ours is gone from it.
     otherWindows_.clearScreen(platform_.windowSystem());
+    qCDebug(lcTrace, "our windows are off the screen");
 
     host::guarded("reading the screen", [&] {
         // The layout as it is now: monitors may have come or gone since the last capture.
@@ -127,7 +127,9 @@ void Capturer::freeze(CaptureKind kind) {
         qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms", desktop.width(), desktop.height(),
                 double(clock.nsecsElapsed()) / 1e6);
     });
+    qCDebug(lcTrace, "screen read");
     frozen.showFrozen();
+    qCDebug(lcTrace, "frozen screen shown");
     if (kind == CaptureKind::WholeScreen) {
         captureWholeScreen();
     }
@@ -145,8 +147,10 @@ void Capturer::captureWholeScreen() {
 }
 
 void Capturer::takeSelection(const QRect& area) {
+    qCDebug(lcTrace, "selection released");
     frozenScreen_->hideRubberBand();
     QCoreApplication::processEvents();
+    qCDebug(lcTrace, "outline hidden");
     if (!handOff(area)) {
         platform_.beeper().beep();
         frozenScreen_->dropSelection();
@@ -155,6 +159,7 @@ void Capturer::takeSelection(const QRect& area) {
     heldBeforeFreeze_ = QImage();
     frozenScreen_->park();
     otherWindows_.restore();
+    qCDebug(lcTrace, "frozen screen parked");
     emit captured();
 }
 
@@ -171,10 +176,13 @@ bool Capturer::handOff(const QRect& area) {
     host::Clipboard& clipboard = platform_.clipboard();
     bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
     const QImage stagingImage = copyArea(frozenScreen_->frozenImage(), area);
+    qCDebug(lcTrace, "area copied");
     complete &= host::guarded("putting the picture on the clipboard",
                               [&] { clipboard.setImage(stagingImage); });
+    qCDebug(lcTrace, "clipboard set");
     complete &= host::guarded("pasting the clipboard into the held image",
                               [&] { heldImage_.paste(clipboard.image()); });
+    qCDebug(lcTrace, "held image pasted");
     return complete;
 }
 

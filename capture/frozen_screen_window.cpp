@@ -2,6 +2,7 @@
 
 #include "capture/capture_math.h"
 #include "host/platform.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
@@ -52,6 +53,15 @@ FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Pl
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Qt repaints a whole window whose palette differs when it is active: for this one a second
+    // copy of the whole desktop, right after the first, each time it is shown and takes the
+    // keyboard. The same colours active or not spare it.
+    QPalette sameWhenActive = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        sameWhenActive.setColor(QPalette::Inactive, r, sameWhenActive.color(QPalette::Active, r));
+    }
+    setPalette(sameWhenActive);
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
     buildLabels();
 }
@@ -276,6 +286,7 @@ void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(0, frozen_.height(), whole.width(), whole.height()), Qt::black);
     }
     rubberBand_.paint(p);
+    qCDebug(lcTrace, "frozen screen painted %dx%d", event->rect().width(), event->rect().height());
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {

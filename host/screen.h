@@ -46,6 +46,9 @@ public:
     // parts of the area that no monitor shows are black. An image that already has the area's
     // size is written in place, so a buffer prepared early costs no allocation later.
     virtual void grab(const QRect& area, QImage& into) = 0;
+    // Makes the first read of `area` into `into` as quick as later ones: whatever memory the
+    // read lands in exists and has been touched. Here that is the image itself.
+    virtual void prepare(const QRect& area, QImage& into);
 
     // The primary monitor, in twips.
     double widthTwips() const { return sizePixels().width() * twipsPerPixelX(); }
