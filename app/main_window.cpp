@@ -7,6 +7,7 @@
 #include "capture/clipboard_viewer.h"
 #include "help/help_commands.h"
 #include "host/platform.h"
+#include "host/runtime/log.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
@@ -43,14 +44,18 @@ MainWindow::MainWindow(const AppSettings& settings, host::Platform& platform,
     host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
+    qCDebug(lcTrace, "start: main window made");
     buildMenus();
+    qCDebug(lcTrace, "start: menus built");
     buildControls();
+    qCDebug(lcTrace, "start: controls built");
 
     capturer_ = new capture::Capturer(settings_.capture, platform_, heldImage_, *form_, this);
     connect(capturer_, &capture::Capturer::leavingScreen, this, &MainWindow::leaveScreenForFreeze);
     connect(capturer_, &capture::Capturer::captured, this, &MainWindow::returnAfterCapture);
     connect(capturer_, &capture::Capturer::cancelled, this, &MainWindow::returnAfterCancel);
 
+    qCDebug(lcTrace, "start: capturer made");
     helpCommands_ = new help::HelpCommands(*this, settings_.appTitle, settings_.appDate, platform_);
     connect(onlineHelpAction_, &QAction::triggered, helpCommands_, &help::HelpCommands::openHelp);
     connect(techInfoAction_, &QAction::triggered, helpCommands_, &help::HelpCommands::showTechInfo);
@@ -211,6 +216,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
         // The capture's buffers are made once the window is on the screen: the user sees it
         // sooner, and the first capture is still as quick as later ones.
         capturePrepared_ = true;
+        qCDebug(lcTrace, "start: main window painted");
         QTimer::singleShot(0, capturer_, &capture::Capturer::prepare);
     }
 }

@@ -42,29 +42,36 @@ Capturer::Capturer(const CaptureSettings& settings, host::Platform& platform,
     , settings_(settings)
     , platform_(platform)
     , heldImage_(heldImage)
-    , mainWindowPlace_(mainWindowPlace)
-    , frozenScreen_(std::make_unique<FrozenScreenWindow>(settings, platform)) {
+    , mainWindowPlace_(mainWindowPlace) {
     captureDelayTimer_ = new QTimer(this);
     captureDelayTimer_->setObjectName(QStringLiteral("captureDelayTimer"));
     captureDelayTimer_->setInterval(3600);
     // The capture must never come before the delay the user chose.
     captureDelayTimer_->setTimerType(Qt::PreciseTimer);
     connect(captureDelayTimer_, &QTimer::timeout, this, &Capturer::triggerNow);
-    connect(frozenScreen_.get(), &FrozenScreenWindow::selectionReleased, this,
-            &Capturer::takeSelection);
-    connect(frozenScreen_.get(), &FrozenScreenWindow::cancelRequested, this, &Capturer::cancel);
 }
 
 Capturer::~Capturer() = default;
 
+FrozenScreenWindow& Capturer::frozenScreen() {
+    if (!frozenScreen_) {
+        frozenScreen_ = std::make_unique<FrozenScreenWindow>(settings_, platform_);
+        connect(frozenScreen_.get(), &FrozenScreenWindow::selectionReleased, this,
+                &Capturer::takeSelection);
+        connect(frozenScreen_.get(), &FrozenScreenWindow::cancelRequested, this, &Capturer::cancel);
+    }
+    return *frozenScreen_;
+}
+
 void Capturer::prepare() {
     const QRect desktop = platform_.screen().desktopPixels();
-    FrozenScreenWindow& frozen = *frozenScreen_;
+    FrozenScreenWindow& frozen = frozenScreen();
     frozen.cover(desktop);
     frozen.park();
     frozen.winId();
     frozen.ensurePolished();
     platform_.screen().prepare(desktop, frozen.frozenImage());
+    qCDebug(lcTrace, "start: capture prepared");
 }
 
 void Capturer::arm(CaptureKind kind, const QString& delayText) {
@@ -91,7 +98,7 @@ void Capturer::triggerNow() {
 }
 
 void Capturer::freeze(CaptureKind kind) {
-    FrozenScreenWindow& frozen = *frozenScreen_;
+    FrozenScreenWindow& frozen = frozenScreen();
     // Disarmed before any event runs: a key meanwhile must not start the delay again.
     armed_ = false;
     otherWindows_.noteShown(&frozen);
@@ -139,25 +146,25 @@ void Capturer::captureWholeScreen() {
     QCoreApplication::processEvents();
     // The desktop exactly, from its corner, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
-    handOff(frozenScreen_->frozenImage().rect());
+    handOff(frozenScreen().frozenImage().rect());
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    frozenScreen().park();
     otherWindows_.restore();
     emit captured();
 }
 
 void Capturer::takeSelection(const QRect& area) {
     qCDebug(lcTrace, "selection released");
-    frozenScreen_->hideRubberBand();
+    frozenScreen().hideRubberBand();
     QCoreApplication::processEvents();
     qCDebug(lcTrace, "outline hidden");
     if (!handOff(area)) {
         platform_.beeper().beep();
-        frozenScreen_->dropSelection();
+        frozenScreen().dropSelection();
         return;
     }
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    frozenScreen().park();
     otherWindows_.restore();
     qCDebug(lcTrace, "frozen screen parked");
     emit captured();
@@ -167,7 +174,7 @@ void Capturer::cancel() {
     // Nothing was captured: the picture held before is held again.
     heldImage_.replace(heldBeforeFreeze_);
     heldBeforeFreeze_ = QImage();
-    frozenScreen_->park();
+    frozenScreen().park();
     otherWindows_.restore();
     emit cancelled();
 }
@@ -175,7 +182,7 @@ void Capturer::cancel() {
 bool Capturer::handOff(const QRect& area) {
     host::Clipboard& clipboard = platform_.clipboard();
     bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
-    const QImage stagingImage = copyArea(frozenScreen_->frozenImage(), area);
+    const QImage stagingImage = copyArea(frozenScreen().frozenImage(), area);
     qCDebug(lcTrace, "area copied");
     complete &= host::guarded("putting the picture on the clipboard",
                               [&] { clipboard.setImage(stagingImage); });

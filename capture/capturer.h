@@ -36,8 +36,8 @@ public:
              const host::FormGeometry& mainWindowPlace, QObject* parent = nullptr);
     ~Capturer() override;
 
-    // Sizes the frozen screen to the screen and makes its native window and image memory
-    // ready, so that the first capture is as quick as later ones.
+    // Makes the frozen screen, sizes it to the screen and makes its native window and the
+    // screen read's memory ready, so that the first capture is as quick as later ones.
     void prepare();
 
     // The capture starts 300 ms plus the delay that the text names ("none", "4 seconds").
@@ -49,7 +49,8 @@ public:
     void triggerNow();
     const QTimer& captureDelayTimer() const { return *captureDelayTimer_; }
 
-    FrozenScreenWindow& frozenScreen() { return *frozenScreen_; }
+    // Made at its first use: prepare() makes it once the main window is on the screen.
+    FrozenScreenWindow& frozenScreen();
 
 signals:
     // The program's windows leave the screen now, before it is read. Whoever listens hides
