@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -120,8 +121,14 @@ void FrozenScreenWindow::showFrozen() {
     show();
     raise();
     activateWindow();
-    grabKeyboard();
     showInstructions();
+    // The window is active and has the keys already; the grab, which waits for the server's
+    // answer, keeps them from the window manager and comes once the picture is on its way.
+    QTimer::singleShot(0, this, [this] {
+        if (!parked_) {
+            grabKeyboard();
+        }
+    });
 }
 
 void FrozenScreenWindow::park() {
