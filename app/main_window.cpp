@@ -212,12 +212,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
-    if (!capturePrepared_) {
+    if (!capturePrepareQueued_) {
         // The capture's buffers are made once the window is on the screen: the user sees it
         // sooner, and the first capture is still as quick as later ones.
-        capturePrepared_ = true;
+        capturePrepareQueued_ = true;
         qCDebug(lcTrace, "start: main window painted");
-        QTimer::singleShot(0, capturer_, &capture::Capturer::prepare);
+        QTimer::singleShot(0, this, &MainWindow::prepareCapture);
+    }
+}
+
+void MainWindow::prepareCapture() {
+    if (!capturePrepared_) {
+        capturePrepared_ = true;
+        capturer_->prepare();
     }
 }
 

@@ -84,6 +84,8 @@ private:
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
     void placeViewer();
+    // The capture's buffers: made after the window's first paint, or at the first arming.
+    void prepareCapture();
 
     const AppSettings& settings_;
     host::Platform& platform_;
@@ -109,7 +111,8 @@ private:
     Toolbar* toolbar_ = nullptr;
     help::HelpCommands* helpCommands_ = nullptr;
     capture::Capturer* capturer_ = nullptr;
-    bool capturePrepared_ = false; // after the window's first paint
+    bool capturePrepareQueued_ = false;
+    bool capturePrepared_ = false;
     QPointer<capture::ClipboardViewer> clipboardViewer_;
     // Where the viewer stood when a freeze parked it, for a cancel to put it back; none when
     // it was not open.

@@ -111,6 +111,9 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
 
     form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
+    // A capture armed before the window was ever painted: its buffers are made now, while the
+    // delay runs, not in the freeze.
+    prepareCapture();
 }
 
 bool MainWindow::previewKey(int qtKey) {

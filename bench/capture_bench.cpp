@@ -4,7 +4,8 @@
 //
 //   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer,
 //                            each with the trace of its steps (timed from its start)
-//   capture_bench --first    one freeze in this fresh process, in milliseconds
+//   capture_bench --first    one freeze in this fresh process, in milliseconds (--first --trace:
+//                            with its trace)
 //
 // The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
 // until its first paint has run and the X server has the picture (what the user sees).
@@ -253,7 +254,11 @@ int main(int argc, char* argv[]) {
 
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
-        std::printf("%.3f\n", freezeOnce(mainWindow).shown);
+        const Freeze first = freezeOnce(mainWindow);
+        std::printf("%.3f\n", first.shown);
+        if (argc > 2 && QByteArray(argv[2]) == "--trace") {
+            first.trace.print("the first freeze");
+        }
         return 0;
     }
 
