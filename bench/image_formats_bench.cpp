@@ -147,7 +147,8 @@ void BM_Png_QtMatchedLevel(benchmark::State& state) {
     const QString path = out("qt-level.png");
     for (auto _ : state) {
         QImageWriter writer(path, "png");
-        writer.setCompression(static_cast<int>(state.range(1)));
+        // Qt takes 0-100 and gives zlib level * 9 / 91 of it.
+        writer.setCompression((static_cast<int>(state.range(1)) * 91 + 8) / 9);
         writer.write(c.image);
     }
     reportFile(state, path, c.image, false);

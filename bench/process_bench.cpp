@@ -120,7 +120,7 @@ double monotonicMs(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
-// The program's trace lines ("%{time boot} text") within a second after `fromMs`, on the
+// The program's trace lines ("%{time boot} text") within five seconds after `fromMs`, on the
 // monotonic clock, printed relative to it.
 void printTrace(const char* title, const std::string& file, double fromMs) {
     std::printf("    trace of %s (ms from its start, to the program's millisecond):\n", title);
@@ -133,7 +133,7 @@ void printTrace(const char* title, const std::string& file, double fromMs) {
             continue;
         }
         const double ms = seconds * 1000 - fromMs;
-        if (ms >= -1 && ms < 1000) {
+        if (ms >= -1 && ms < 5000) {
             std::string text;
             std::getline(fields, text);
             std::printf("      %7.0f %s\n", ms, text.c_str());
@@ -143,7 +143,7 @@ void printTrace(const char* title, const std::string& file, double fromMs) {
 
 // Polls `check` every millisecond or so; returns the milliseconds from `start` until it held,
 // or -1 after the bound.
-double until(Clock::time_point start, const std::function<bool()>& check, int boundMs = 5000) {
+double until(Clock::time_point start, const std::function<bool()>& check, int boundMs = 20000) {
     while (msSince(start) < boundMs) {
         if (check()) {
             return msSince(start);
@@ -243,7 +243,7 @@ Seen clipboardFloor(XProbe& x, const std::string& picture) {
 Seen watchCapture(XProbe& x, long pid, Clock::time_point start) {
     Seen seen;
     bool viewerWasHidden = false;
-    while (msSince(start) < 5000 && (seen.clipboardMs < 0 || seen.viewerMs < 0)) {
+    while (msSince(start) < 20000 && (seen.clipboardMs < 0 || seen.viewerMs < 0)) {
         if (seen.clipboardMs < 0 && x.clipboardOffersPicture()) {
             seen.clipboardMs = msSince(start);
             seen.pastedMs = pasteAsPng(start);
@@ -274,10 +274,9 @@ Seen medians(int runs, const std::function<Seen()>& once) {
 }
 
 void focusMainWindow(XProbe& x, long pid) {
-    const double ms = until(
-        Clock::now(), [&] { return x.viewableWindowOf(pid, "Skrimo v") != 0; }, 20000);
+    const double ms = until(Clock::now(), [&] { return x.viewableWindowOf(pid, "Skrimo v") != 0; });
     if (ms < 0) {
-        throw std::runtime_error("the main window is not shown");
+        throw std::runtime_error("the main window is not shown" + x.connectionState());
     }
     x.focus(x.viewableWindowOf(pid, "Skrimo v"));
     sleepMs(100);

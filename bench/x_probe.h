@@ -29,6 +29,11 @@ public:
     XProbe& operator=(const XProbe&) = delete;
 
     int width() const { return screen_->width_in_pixels; }
+    // "" while the connection is fine, else why it broke.
+    std::string connectionState() const {
+        const int error = xcb_connection_has_error(c_);
+        return error == 0 ? std::string() : " (X connection error " + std::to_string(error) + ")";
+    }
     int height() const { return screen_->height_in_pixels; }
 
     // A viewable top-level window of the process (its client window, below the window manager's
