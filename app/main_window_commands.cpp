@@ -101,6 +101,10 @@ void MainWindow::showClipboardViewer() {
 }
 
 void MainWindow::armCapture(capture::CaptureKind kind) {
+    // A capture armed before the window was ever painted: its buffers are made now, before the
+    // delay starts, so that neither the freeze nor the window manager's time to take this
+    // window away is spent on them.
+    prepareCapture();
     capturer_->arm(kind, delayList_->currentText());
 
     QFont font = statusLabel_->font();
@@ -111,9 +115,6 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
 
     form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
-    // A capture armed before the window was ever painted: its buffers are made now, while the
-    // delay runs, not in the freeze.
-    prepareCapture();
 }
 
 bool MainWindow::previewKey(int qtKey) {
