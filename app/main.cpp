@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/session.h"
+#include "host/runtime/log.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+    qCDebug(lcTrace, "start: toolkit ready");
     Session session;
     return QApplication::exec();
 }

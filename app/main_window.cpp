@@ -7,6 +7,7 @@
 #include "capture/clipboard_viewer.h"
 #include "help/help_commands.h"
 #include "host/platform.h"
+#include "host/runtime/log.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -42,8 +44,11 @@ MainWindow::MainWindow(const AppSettings& settings, host::Platform& platform,
     host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
+    qCDebug(lcTrace, "start: main window made");
     buildMenus();
+    qCDebug(lcTrace, "start: menus built");
     buildControls();
+    qCDebug(lcTrace, "start: controls built");
 
     capturer_ = new capture::Capturer(settings_.capture, platform_, heldImage_, *form_, this);
     connect(capturer_, &capture::Capturer::leavingScreen, this, &MainWindow::leaveScreenForFreeze);
@@ -51,6 +56,7 @@ MainWindow::MainWindow(const AppSettings& settings, host::Platform& platform,
     connect(capturer_, &capture::Capturer::cancelled, this, &MainWindow::returnAfterCancel);
     connect(capturer_, &capture::Capturer::failed, this, &MainWindow::returnAfterFailure);
 
+    qCDebug(lcTrace, "start: capturer made");
     helpCommands_ = new help::HelpCommands(*this, settings_.appTitle, settings_.appDate, platform_);
     connect(onlineHelpAction_, &QAction::triggered, helpCommands_, &help::HelpCommands::openHelp);
     connect(techInfoAction_, &QAction::triggered, helpCommands_, &help::HelpCommands::showTechInfo);
@@ -177,7 +183,6 @@ void MainWindow::load() {
     delayList_->setCurrentIndex(0);
     // Staying on top is the window's WindowStaysOnTopHint; it already stands at 0, 0.
 
-    capturer_->prepare();
     setStatusText(startup::startupAdvice());
     toolbar_->layOut();
 
@@ -204,6 +209,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return previewKey(static_cast<QKeyEvent*>(event)->key());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!capturePrepareQueued_) {
+        // The capture's buffers are made once the window is on the screen: the user sees it
+        // sooner, and the first capture is still as quick as later ones.
+        capturePrepareQueued_ = true;
+        qCDebug(lcTrace, "start: main window painted");
+        QTimer::singleShot(0, this, &MainWindow::prepareCapture);
+    }
+}
+
+void MainWindow::prepareCapture() {
+    if (!capturePrepared_) {
+        capturePrepared_ = true;
+        capturer_->prepare();
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -37,7 +37,8 @@ public:
     MainWindow(const AppSettings& settings, host::Platform& platform, host::HeldImage& heldImage);
     ~MainWindow() override;
 
-    // The window's share of start-up: runs once, before the window is first shown.
+    // The window's share of start-up: runs once, before the window is first shown. What a
+    // capture needs ready is made after the window's first paint.
     void load();
 
     // Left, Top, Width and Height in twips, as the outer frame.
@@ -66,6 +67,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,6 +90,8 @@ private:
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
     void placeViewer();
+    // The capture's buffers: made after the window's first paint, or at the first arming.
+    void prepareCapture();
 
     const AppSettings& settings_;
     host::Platform& platform_;
@@ -113,6 +117,8 @@ private:
     Toolbar* toolbar_ = nullptr;
     help::HelpCommands* helpCommands_ = nullptr;
     capture::Capturer* capturer_ = nullptr;
+    bool capturePrepareQueued_ = false;
+    bool capturePrepared_ = false;
     QPointer<capture::ClipboardViewer> clipboardViewer_;
     // Where the viewer stood when a freeze parked it, for a cancel to put it back; none when
     // it was not open.

@@ -8,6 +8,7 @@
 #include "help/help_commands.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
@@ -132,6 +133,10 @@ void MainWindow::showClipboardViewer() {
 }
 
 void MainWindow::armCapture(capture::CaptureKind kind) {
+    // A capture armed before the window was ever painted: its buffers are made now, before the
+    // delay starts, so that neither the freeze nor the window manager's time to take this
+    // window away is spent on them.
+    prepareCapture();
     capturer_->arm(kind, delayList_->currentText());
 
     QFont font = statusLabel_->font();
@@ -188,10 +193,12 @@ void MainWindow::returnAfterCapture() {
     showRestored();
     setStatusText(QStringLiteral("Done! \r\nChoose File menu to save the image."));
     QCoreApplication::processEvents();
+    qCDebug(lcTrace, "main window back");
     placeViewer();
     raise();
     viewer().activateWindow();
     viewer().readClipboard();
+    qCDebug(lcTrace, "viewer shown");
 }
 
 void MainWindow::returnAfterCancel() {

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "host/display.h"
+#include "host/runtime/log.h"
 #include "host/runtime/picture_memory.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@ bool Session::prepareProcess() {
     // Every pointer movement counts: a drag starts where its first movement lands, so a busy
     // moment must not merge that movement into later ones.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    // The menus belong in the main window. Asking the desktop for a global menu bar instead
+    // means a D-Bus round of its own, which cost start-up more than the whole window.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     host::keepPictureMemory();
     return true;
 }
@@ -30,7 +34,10 @@ Session::Session()
     // The main window leaves the screen and hides during a capture; only Exit or closing the
     // main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    qCDebug(lcTrace, "start: main window built");
     platform_->helpFile().setPath(settings_.helpPath);
     mainWindow_.load();
+    qCDebug(lcTrace, "start: main window loaded");
     mainWindow_.show();
+    qCDebug(lcTrace, "start: main window shown");
 }

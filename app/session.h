@@ -19,6 +19,7 @@ public:
 
     MainWindow& mainWindow() { return mainWindow_; }
     host::Platform& platform() { return *platform_; }
+    host::HeldImage& heldImage() { return heldImage_; }
 
 private:
     std::unique_ptr<host::Platform> platform_;

@@ -2,8 +2,13 @@
 // same desktop (every monitor). Run it through bench/capture.sh, which starts X servers of one
 // screen of each size and desktops of several monitors.
 //
-//   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer
-//   capture_bench --first    one freeze in this fresh process, in milliseconds
+//   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer,
+//                            each with the trace of its steps (timed from its start)
+//   capture_bench --first    one freeze in this fresh process, in milliseconds (--first --trace:
+//                            with its trace)
+//
+// The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
+// until its first paint has run and the X server has the picture (what the user sees).
 #include "app/main_window.h"
 #include "app/session.h"
 #include "capture/capturer.h"
@@ -17,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -34,6 +40,42 @@
 namespace {
 
 constexpr int kRuns = 15;
+
+// The program's debug and trace lines (the skrimo and skrimo.trace categories), timed from the
+// start of a step.
+struct Trace {
+    QElapsedTimer clock;
+    std::vector<std::pair<double, QString>> lines;
+
+    void start() {
+        lines.clear();
+        clock.start();
+    }
+    void print(const char* title) const {
+        std::printf("    trace of %s (ms from its start):\n", title);
+        for (const auto& [ms, text] : lines) {
+            std::printf("      %8.2f  %s\n", ms, qPrintable(text));
+        }
+    }
+};
+
+Trace& trace() {
+    static Trace t;
+    return t;
+}
+
+void collectTrace(QtMsgType /*type*/, const QMessageLogContext& context, const QString& text) {
+    if (context.category != nullptr && QByteArray(context.category).startsWith("skrimo") &&
+        trace().clock.isValid()) {
+        trace().lines.emplace_back(double(trace().clock.nsecsElapsed()) / 1e6, text);
+    }
+}
+
+// A request that the server answers after every request before it: the pictures sent so
+// far are on the screen.
+void roundTrip(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -118,19 +160,82 @@ void sendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QCoreApplication::sendEvent(&window, &event);
 }
 
+// Notes the first paint event of a window.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& window)
+        : window_(window) {
+        window_.installEventFilter(this);
+    }
+    ~PaintWatch() override { window_.removeEventFilter(this); }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        painted_ |= event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    bool painted_ = false;
+};
+
+// The read's own duration, as the program's debug line "screen read WxH in X ms" gives it.
+double readMs(const Trace& t) {
+    for (const auto& line : t.lines) {
+        const QString& text = line.second;
+        if (text.startsWith(QLatin1String("screen read ")) &&
+            text.contains(QLatin1String(" in "))) {
+            return text.section(QLatin1Char(' '), -2, -2).toDouble();
+        }
+    }
+    return -1;
+}
+
+struct Freeze {
+    double shown = 0;   // the frozen-screen window shown, as the program leaves it
+    double painted = 0; // its first paint run and on the X server
+    double read = 0;    // the screen read within it
+    Trace trace;
+};
+
 // A section capture from the capture delay timer's tick to the frozen image shown in its
-// window.
-double freezeOnce(MainWindow& mainWindow) {
+// window, and on to its first paint on the screen.
+Freeze freezeOnce(MainWindow& mainWindow) {
     armSection(mainWindow);
     capture::FrozenScreenWindow& frozen = mainWindow.capturer().frozenScreen();
-    const double ms = timeMs([&] {
-        mainWindow.capturer().triggerNow();
-        frozen.repaint(); // the frozen image on the screen
-    });
+    Freeze result;
+    PaintWatch watch(frozen);
+    trace().start();
+    mainWindow.capturer().triggerNow();
+    frozen.repaint(); // paints nothing while the server has not exposed the window yet
+    result.shown = double(trace().clock.nsecsElapsed()) / 1e6;
+    // Qt paints the window once the server has exposed it, and flushes that paint at once:
+    // the paint has run when the events that brought it are done.
+    while (!watch.painted() && trace().clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    roundTrip(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+    result.painted = double(trace().clock.nsecsElapsed()) / 1e6;
+    result.read = readMs(trace());
+    result.trace = trace();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); // cancel
     QCoreApplication::sendEvent(&frozen, &escape);
     QCoreApplication::processEvents();
-    return ms;
+    return result;
+}
+
+// The run whose value is the median of the values.
+template <typename T>
+const T& medianRun(const std::vector<T>& runs, const std::function<double(const T&)>& value) {
+    std::vector<std::size_t> order(runs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return value(runs[a]) < value(runs[b]); });
+    return runs[order[order.size() / 2]];
 }
 
 } // namespace
@@ -139,6 +244,8 @@ int main(int argc, char* argv[]) {
     if (!Session::prepareProcess()) {
         return 1;
     }
+    qInstallMessageHandler(collectTrace);
+    QLoggingCategory::setFilterRules(QStringLiteral("skrimo.debug=true\nskrimo.trace.debug=true"));
     QApplication app(argc, argv);
     Session session;
     MainWindow& mainWindow = session.mainWindow();
@@ -147,7 +254,11 @@ int main(int argc, char* argv[]) {
 
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
-        std::printf("%.3f\n", freezeOnce(mainWindow));
+        const Freeze first = freezeOnce(mainWindow);
+        std::printf("%.3f\n", first.shown);
+        if (argc > 2 && QByteArray(argv[2]) == "--trace") {
+            first.trace.print("the first freeze");
+        }
         return 0;
     }
 
@@ -172,14 +283,22 @@ int main(int argc, char* argv[]) {
     // are no longer warm from the read before.
     const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
 
-    std::vector<double> freezes;
+    std::vector<Freeze> freezes;
     for (int i = 0; i < kRuns; ++i) {
         freezes.push_back(freezeOnce(mainWindow));
     }
-    const double freeze = median(freezes);
+    std::vector<double> shown, painted, reads;
+    for (const Freeze& f : freezes) {
+        shown.push_back(f.shown);
+        painted.push_back(f.painted);
+        reads.push_back(f.read);
+    }
+    const double freeze = median(shown);
+    const double freezePainted = median(painted);
 
     // A near-full-screen section, from the release to the clipboard set and the viewer shown.
     std::vector<double> releases;
+    std::vector<Trace> releaseTraces;
     for (int i = 0; i < kRuns; ++i) {
         armSection(mainWindow);
         mainWindow.capturer().triggerNow();
@@ -190,10 +309,11 @@ int main(int argc, char* argv[]) {
         sendMouse(frozen, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
         sendMouse(frozen, QEvent::MouseMove, corner, Qt::NoButton, Qt::LeftButton);
         sendMouse(frozen, QEvent::MouseMove, farCorner, Qt::NoButton, Qt::LeftButton);
-        releases.push_back(timeMs([&] {
-            sendMouse(frozen, QEvent::MouseButtonRelease, farCorner, Qt::LeftButton, Qt::NoButton);
-            mainWindow.clipboardViewer()->repaint();
-        }));
+        trace().start();
+        sendMouse(frozen, QEvent::MouseButtonRelease, farCorner, Qt::LeftButton, Qt::NoButton);
+        mainWindow.clipboardViewer()->repaint();
+        releases.push_back(double(trace().clock.nsecsElapsed()) / 1e6);
+        releaseTraces.push_back(trace());
     }
     const double release = median(releases);
 
@@ -207,7 +327,16 @@ int main(int argc, char* argv[]) {
         "  freeze (delay timer tick to frozen image shown): %.2f = %.2fx the idle bare read, "
         "%.2fx the back-to-back one\n",
         freeze, freeze / bareIdleMs, freeze / bareMs);
+    std::printf("  freeze to the first paint on the screen: %.2f = %.2fx the idle bare read; the "
+                "read within it %.2f\n",
+                freezePainted, freezePainted / bareIdleMs, median(reads));
+    medianRun<Freeze>(freezes, [](const Freeze& f) {
+        return f.painted;
+    }).trace.print("the median freeze");
     std::printf("  release of a %dx%d section to clipboard and viewer: %.2f\n", size.width() - 7,
                 size.height() - 7, release);
+    medianRun<Trace>(releaseTraces, [](const Trace& t) {
+        return t.lines.empty() ? 0 : t.lines.back().first;
+    }).print("the median release");
     return 0;
 }

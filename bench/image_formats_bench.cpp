@@ -9,7 +9,9 @@
 // PPM, the cheapest for it to read). libimagequant runs on as many threads as it likes
 // (OpenMP); our reducer uses one.
 #include "host/imaging/color_quantizer.h"
+#include "host/imaging/held_image.h"
 #include "host/imaging/picture_files.h"
+#include "output/save_step.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,6 +143,19 @@ void BM_Png_Qt(benchmark::State& state) {
     }
     reportFile(state, path, c.image, false);
 }
+// Qt's writer at the zlib level ours uses (2 for unfiltered rows, 3 after the Paeth filter):
+// the same effort, so the difference is the filter choice and the row handling.
+void BM_Png_QtMatchedLevel(benchmark::State& state) {
+    const Corpus& c = corpus(static_cast<int>(state.range(0)));
+    const QString path = out("qt-level.png");
+    for (auto _ : state) {
+        QImageWriter writer(path, "png");
+        // Qt takes 0-100 and gives zlib level * 9 / 91 of it.
+        writer.setCompression((static_cast<int>(state.range(1)) * 91 + 8) / 9);
+        writer.write(c.image);
+    }
+    reportFile(state, path, c.image, false);
+}
 void BM_Png_ImageMagick(benchmark::State& s) {
     imageMagickSave(s, "im.png", {}, false);
 }
@@ -241,6 +256,19 @@ void BM_Gif256_Libimagequant(benchmark::State& state) {
 void BM_Jpeg100_Skrimo(benchmark::State& s) {
     skrimoSave(s, "skrimo.jpg", 100, true);
 }
+// The program's whole JPG road, as Save As takes it: the scratch BMP written and read back, then
+// the JPG at quality 100.
+void BM_JpegRoad_Skrimo(benchmark::State& state) {
+    const Corpus& c = corpus(static_cast<int>(state.range(0)));
+    const QString folder = scratchDir().path() + QStringLiteral("/");
+    const QString path = out("road.jpg");
+    for (auto _ : state) {
+        host::HeldImage held;
+        held.replace(c.image);
+        output::saveStep(held, folder, path, false);
+    }
+    reportFile(state, path, c.image, true);
+}
 // libjpeg-turbo alone with the same settings (quality 100, 4:4:4), from ready RGB rows into
 // memory, then one write of the result.
 void BM_Jpeg100_LibjpegTurbo(benchmark::State& state) {
@@ -314,6 +342,10 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Png_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Png_Qt)->Apply(sizes);
+BENCHMARK(BM_Png_QtMatchedLevel)
+    ->ArgsProduct({{1080, 2160}, {2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Png_ImageMagick)->Apply(sizes);
 BENCHMARK(BM_Gif256_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Reduce_Skrimo)
@@ -328,6 +360,7 @@ BENCHMARK(BM_Gif256_Libimagequant)
     ->UseRealTime();
 BENCHMARK(BM_Jpeg100_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Jpeg100_LibjpegTurbo)->Apply(sizes);
+BENCHMARK(BM_JpegRoad_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Bmp_Skrimo)->Apply(sizes);
 BENCHMARK(BM_Bmp_ImageMagick)->Apply(sizes);
 BENCHMARK(BM_Tif_Skrimo)->Apply(sizes);

@@ -3,7 +3,6 @@
 #include "capture/capture_math.h"
 #include "capture/frozen_screen_window.h"
 #include "host/imaging/held_image.h"
-#include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/log.h"
@@ -47,7 +46,6 @@ Capturer::Capturer(const CaptureSettings& settings, host::Platform& platform,
     , platform_(platform)
     , heldImage_(heldImage)
     , mainWindowPlace_(mainWindowPlace) {
-    addFrozenScreen();
     captureDelayTimer_ = new QTimer(this);
     captureDelayTimer_->setObjectName(QStringLiteral("captureDelayTimer"));
     captureDelayTimer_->setInterval(3600);
@@ -67,6 +65,7 @@ FrozenScreenWindow& Capturer::addFrozenScreen() {
 }
 
 void Capturer::coverDesktop(const QRect& desktop) {
+    frozenScreen(); // the first one, made now if it was not yet
     if (platform_.windowSystem().canPlaceWindows()) {
         frozenScreens_.resize(1);
         frozenScreens_.front()->cover(desktop);
@@ -94,6 +93,13 @@ void Capturer::parkFrozenScreens() {
     }
 }
 
+FrozenScreenWindow& Capturer::frozenScreen() {
+    if (frozenScreens_.empty()) {
+        addFrozenScreen();
+    }
+    return *frozenScreens_.front();
+}
+
 void Capturer::prepare() {
     const QRect desktop = platform_.screen().desktopPixels();
     coverDesktop(desktop);
@@ -101,8 +107,8 @@ void Capturer::prepare() {
     frozen.park();
     frozen.winId();
     frozen.ensurePolished();
-    host::prepareImage(frozen.frozenImage(), desktop.size());
-    frozen.frozenImage().fill(Qt::black);
+    platform_.screen().prepare(desktop, frozen.frozenImage());
+    qCDebug(lcTrace, "start: capture prepared");
 }
 
 void Capturer::arm(CaptureKind kind, const QString& delayText) {
@@ -123,6 +129,7 @@ void Capturer::triggerNow() {
         platform_.beeper().beep();
     }
     if (armed_) {
+        qCDebug(lcTrace, "trigger");
         freeze(kind_);
     }
 }
@@ -143,6 +150,7 @@ void Capturer::freeze(CaptureKind kind) {
     // The window manager takes frames away on its own time: the screen is read only once
     // every window of ours is gone from it.
     otherWindows_.clearScreen(platform_.windowSystem());
+    qCDebug(lcTrace, "our windows are off the screen");
 
     // A screen that reads at once answers within the guarded step; the frozen screen is shown
     // after the step, outside its guard.
@@ -198,6 +206,7 @@ void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
         emit failed(failure);
         return;
     }
+    qCDebug(lcTrace, "screen read");
     const QImage& image = frozenScreen().frozenImage();
     for (const auto& frozen : frozenScreens_) {
         if (frozen.get() != &frozenScreen()) {
@@ -205,6 +214,7 @@ void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
         }
         frozen->showFrozen();
     }
+    qCDebug(lcTrace, "frozen screen shown");
     qCDebug(lcSkrimo, "frozen screen up %.2f ms after the trigger",
             double(freezeClock_.nsecsElapsed()) / 1e6);
     if (kind == CaptureKind::WholeScreen) {
@@ -224,10 +234,12 @@ void Capturer::captureWholeScreen() {
 }
 
 void Capturer::takeSelection(const QRect& area) {
+    qCDebug(lcTrace, "selection released");
     auto* released = qobject_cast<FrozenScreenWindow*>(sender());
     FrozenScreenWindow& frozen = released != nullptr ? *released : frozenScreen();
     frozen.hideRubberBand();
     QCoreApplication::processEvents();
+    qCDebug(lcTrace, "outline hidden");
     if (!handOff(area)) {
         platform_.beeper().beep();
         frozen.dropSelection();
@@ -236,6 +248,7 @@ void Capturer::takeSelection(const QRect& area) {
     heldBeforeFreeze_ = QImage();
     parkFrozenScreens();
     otherWindows_.restore();
+    qCDebug(lcTrace, "frozen screen parked");
     emit captured();
 }
 
@@ -252,10 +265,13 @@ bool Capturer::handOff(const QRect& area) {
     host::Clipboard& clipboard = platform_.clipboard();
     bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
     const QImage stagingImage = copyArea(frozenScreen().frozenImage(), area);
+    qCDebug(lcTrace, "area copied");
     complete &= host::guarded("putting the picture on the clipboard",
                               [&] { clipboard.setImage(stagingImage); });
+    qCDebug(lcTrace, "clipboard set");
     complete &= host::guarded("pasting the clipboard into the held image",
                               [&] { heldImage_.paste(clipboard.image()); });
+    qCDebug(lcTrace, "held image pasted");
     return complete;
 }
 

@@ -39,8 +39,8 @@ public:
              const host::FormGeometry& mainWindowPlace, QObject* parent = nullptr);
     ~Capturer() override;
 
-    // Sizes the frozen screen to the screen and makes its native window and image memory
-    // ready, so that the first capture is as quick as later ones.
+    // Makes the frozen screen, sizes it to the screen and makes its native window and the
+    // screen read's memory ready, so that the first capture is as quick as later ones.
     void prepare();
 
     // The capture starts 300 ms plus the delay that the text names ("none", "4 seconds").
@@ -53,8 +53,9 @@ public:
     const QTimer& captureDelayTimer() const { return *captureDelayTimer_; }
 
     // The frozen screen over the desktop, or where the compositor places the windows, the one
-    // on the primary monitor (each monitor has its own, frozenScreens()).
-    FrozenScreenWindow& frozenScreen() { return *frozenScreens_.front(); }
+    // on the primary monitor (each monitor has its own, frozenScreens()). Made at its first
+    // use: prepare() makes it once the main window is on the screen.
+    FrozenScreenWindow& frozenScreen();
     const std::vector<std::unique_ptr<FrozenScreenWindow>>& frozenScreens() const {
         return frozenScreens_;
     }

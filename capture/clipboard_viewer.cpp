@@ -1,6 +1,7 @@
 #include "capture/clipboard_viewer.h"
 
 #include "host/platform.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
@@ -57,6 +58,7 @@ void ClipboardViewer::paintEvent(QPaintEvent* event) {
     for (const QRect& area : background) {
         p.fillRect(area, palette().color(QPalette::Base));
     }
+    qCDebug(lcTrace, "viewer painted");
 }
 
 } // namespace capture

@@ -2,6 +2,7 @@
 
 #include "capture/capture_math.h"
 #include "host/platform.h"
+#include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -55,6 +57,15 @@ FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Pl
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Qt repaints a whole window whose palette differs when it is active: for this one a second
+    // copy of the whole desktop, right after the first, each time it is shown and takes the
+    // keyboard. The same colours active or not spare it.
+    QPalette sameWhenActive = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        sameWhenActive.setColor(QPalette::Inactive, r, sameWhenActive.color(QPalette::Active, r));
+    }
+    setPalette(sameWhenActive);
     form_ = new host::FormGeometry(this, platform_.screen(), host::FormGeometry::Sizing::Fixed);
     buildLabels();
 }
@@ -135,8 +146,14 @@ void FrozenScreenWindow::showFrozen() {
     }
     raise();
     activateWindow();
-    grabKeyboard();
     showInstructions();
+    // The window is active and has the keys already; the grab, which waits for the server's
+    // answer, keeps them from the window manager and comes once the picture is on its way.
+    QTimer::singleShot(0, this, [this] {
+        if (!parked_) {
+            grabKeyboard();
+        }
+    });
 }
 
 void FrozenScreenWindow::park() {
@@ -306,6 +323,7 @@ void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(0, frozen_.height(), whole.right() + 1, whole.bottom() + 1), Qt::black);
     }
     rubberBand_.paint(p);
+    qCDebug(lcTrace, "frozen screen painted %dx%d", event->rect().width(), event->rect().height());
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {

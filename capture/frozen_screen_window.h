@@ -49,7 +49,8 @@ public:
     // A new freeze: the selection's rectangle starts afresh.
     void resetSelection() { selection_.rect = {}; }
 
-    // Shows the window over the whole screen with the instructions, and takes the keyboard.
+    // Shows the window over the whole screen with the instructions, and takes the keyboard (the
+    // grab follows at the next turn of the event loop).
     void showFrozen();
     // Moves the window out of sight and gives the keyboard back.
     void park();

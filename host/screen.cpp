@@ -1,5 +1,6 @@
 #include "host/screen.h"
 
+#include "host/imaging/image_buffer.h"
 #include "host/runtime/numbers.h"
 
 #include <QPainter>
@@ -25,6 +26,11 @@ QRect Screen::desktopPixels() const {
 void Screen::grabThen(const QRect& area, QImage& into, GrabDone done) {
     grab(area, into);
     done(QString());
+}
+
+void Screen::prepare(const QRect& area, QImage& into) {
+    prepareImage(into, area.size());
+    into.fill(Qt::black); // its pages exist before the first capture
 }
 
 QPoint Screen::originPixels() const {

@@ -55,6 +55,9 @@ public:
     // from the event loop. `into` must outlive the read.
     using GrabDone = std::function<void(const QString& failure)>;
     virtual void grabThen(const QRect& area, QImage& into, GrabDone done);
+    // Makes the first read of `area` into `into` as quick as later ones: whatever memory the
+    // read lands in exists and has been touched. Here that is the image itself.
+    virtual void prepare(const QRect& area, QImage& into);
 
     // The primary monitor, in twips.
     double widthTwips() const { return sizePixels().width() * twipsPerPixelX(); }

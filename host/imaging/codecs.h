@@ -16,6 +16,8 @@ void writeTiff(const QImage& image, AtomicFile& file);
 void writePcx(const QImage& image, AtomicFile& file);
 void writeDcx(const QImage& image, AtomicFile& file);
 void writePng(const QImage& image, AtomicFile& file);
+// The bytes writePng() would write, in memory.
+QByteArray pngBytes(const QImage& image);
 
 // Decoders for the formats Qt cannot read here. Each throws host::Error for a damaged file.
 QImage readTiff(const QByteArray& data);

@@ -117,18 +117,29 @@ int chooseFilter(const QImage& rgb) {
     return size(PNG_FILTER_PAETH) < size(PNG_FILTER_NONE) ? PNG_FILTER_PAETH : PNG_FILTER_NONE;
 }
 
-} // namespace
-
-void writePng(const QImage& image, AtomicFile& file) {
-    const auto toFile = [&file](const png_byte* data, std::size_t n) {
-        file.write(data, n);
-    };
+// The whole PNG file: a palette when the picture has 256 colours or fewer, else RGB with the
+// row filter that suits it.
+void encodePicture(const QImage& image, const ByteSink& sink) {
     if (const std::optional<QImage> indexed = exactPalette(image, 256)) {
-        encode(*indexed, true, PNG_FILTER_NONE, toFile);
+        encode(*indexed, true, PNG_FILTER_NONE, sink);
         return;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    encode(rgb, false, chooseFilter(rgb), toFile);
+    encode(rgb, false, chooseFilter(rgb), sink);
+}
+
+} // namespace
+
+void writePng(const QImage& image, AtomicFile& file) {
+    encodePicture(image, [&file](const png_byte* data, std::size_t n) { file.write(data, n); });
+}
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    encodePicture(image, [&bytes](const png_byte* data, std::size_t n) {
+        bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n));
+    });
+    return bytes;
 }
 
 } // namespace host

@@ -40,7 +40,8 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
     if (screen.root_depth != 24 && screen.root_depth != 32) {
         method_ = Method::Qt;
     }
-    if (method_ == Method::SharedMemory && !prepareSharedMemory(desktopPixels().size())) {
+    // The segment itself waits for prepare() or the first read: the program starts sooner.
+    if (method_ == Method::SharedMemory && !sharedMemoryOffered()) {
         method_ = Method::GetImage;
     }
     static constexpr const char* kMethodNames[] = {"MIT-SHM", "GetImage", "Qt"};
@@ -73,9 +74,32 @@ QRect X11Screen::desktopPixels() const {
     return {0, 0, root->width, root->height};
 }
 
-bool X11Screen::prepareSharedMemory(const QSize& size) {
+bool X11Screen::sharedMemoryOffered() const {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection_, &xcb_shm_id);
-    if (ext == nullptr || !ext->present || size.isEmpty()) {
+    return ext != nullptr && ext->present;
+}
+
+void X11Screen::prepare(const QRect& area, QImage& into) {
+    const std::size_t bytes = std::size_t(area.width()) * area.height() * 4;
+    if (method_ == Method::SharedMemory &&
+        (bytes <= shmSize_ || prepareSharedMemory(desktopPixels().size()))) {
+        return; // reads show the segment itself
+    }
+    QtScreen::prepare(area, into);
+}
+
+bool X11Screen::prepareSharedMemory(const QSize& size) {
+    if (!makeSharedMemory(size)) {
+        releaseSharedMemory();
+        method_ = Method::GetImage;
+        qCDebug(lcSkrimo, "no shared memory with the X server: the screen is read by GetImage");
+        return false;
+    }
+    return true;
+}
+
+bool X11Screen::makeSharedMemory(const QSize& size) {
+    if (size.isEmpty()) {
         return false;
     }
     releaseSharedMemory();

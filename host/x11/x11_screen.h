@@ -10,7 +10,7 @@
 namespace host {
 
 // Reads the desktop straight from the X server's root window, every monitor in one read:
-// through a shared-memory segment prepared before the first capture (and made anew when the
+// through a shared-memory segment made by prepare() or at the first read (and made anew when the
 // desktop grows), or with a plain GetImage where the server offers no MIT-SHM. Screens whose
 // pixels are not 32-bit true colour are left to Qt.
 class X11Screen : public QtScreen {
@@ -27,13 +27,18 @@ public:
     // An area that lies on the desktop is read with no copy: `into` then shows the shared
     // memory itself, until the next read (copies of the image are deep copies, as ever).
     void grab(const QRect& area, QImage& into) override;
+    // The segment, made for the whole desktop and read once; no image of its own.
+    void prepare(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
     // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
     void followDesktop();
 
 private:
-    // A segment that holds `size` pixels, read once so the server has touched it.
+    bool sharedMemoryOffered() const;
+    // A segment that holds `size` pixels, read once so the server has touched it. When none can
+    // be made, reads fall back to GetImage from now on.
     bool prepareSharedMemory(const QSize& size);
+    bool makeSharedMemory(const QSize& size);
     void releaseSharedMemory();
     bool readIntoSegment(const QRect& area);
     bool readSharedInPlace(const QRect& area, QImage& into);

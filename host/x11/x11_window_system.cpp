@@ -32,15 +32,31 @@ xcb_window_t topAncestor(xcb_connection_t* c, xcb_window_t window) {
     return window;
 }
 
-bool isViewable(xcb_connection_t* c, xcb_window_t window) {
-    xcb_get_window_attributes_reply_t* attrs =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    if (attrs == nullptr) {
-        return false;
-    }
-    const bool viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+bool isViewable(xcb_get_window_attributes_reply_t* attrs) {
+    const bool viewable = attrs != nullptr && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attrs);
     return viewable;
+}
+
+bool isViewable(xcb_connection_t* c, xcb_window_t window) {
+    return isViewable(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+}
+
+// Whether the window or the frame around it is still on the screen. A window hidden a while
+// ago is no longer framed: then both questions go out together and one answer does.
+bool stillShown(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_query_tree_cookie_t tree = xcb_query_tree(c, window);
+    const xcb_get_window_attributes_cookie_t attrs = xcb_get_window_attributes(c, window);
+    xcb_query_tree_reply_t* place = xcb_query_tree_reply(c, tree, nullptr);
+    const bool unframed = place != nullptr && place->parent == place->root;
+    std::free(place);
+    if (unframed) {
+        return isViewable(xcb_get_window_attributes_reply(c, attrs, nullptr));
+    }
+    xcb_discard_reply(c, attrs.sequence);
+    const xcb_window_t frame = topAncestor(c, window);
+    return frame != XCB_WINDOW_NONE && isViewable(c, frame);
 }
 
 } // namespace
@@ -52,8 +68,7 @@ void X11WindowSystem::waitUntilHidden(QWidget* window) {
     }
     const QDeadlineTimer deadline(kMaxWaitMs);
     while (!deadline.hasExpired()) {
-        const xcb_window_t frame = topAncestor(connection_, window->winId());
-        if (frame == XCB_WINDOW_NONE || !isViewable(connection_, frame)) {
+        if (!stillShown(connection_, window->winId())) {
             return;
         }
         QCoreApplication::processEvents();

@@ -1,0 +1,422 @@
+// Times the program as another program sees it, on the running X display: whole processes
+// started and polled for their mapped window, and captures driven through XTEST and watched on
+// the clipboard. Each figure stands beside its floor, measured the same way in the same run.
+// Run it through bench/process.sh, which starts the X servers.
+//
+//   process_bench --skrimo PATH --bare PATH [--picture PNG] [--runs N] [--trace] [what...]
+//
+//   startup   launch to the main window mapped, beside the bare Qt window (bench/bare_window);
+//             then the idle memory of each (RSS from /proc) and its peak (getrusage at exit)
+//   release   a near-full-screen section: from the button's release until the clipboard
+//             offers the picture (its owner lists image/png among its TARGETS), until the
+//             viewer is mapped, and until another program has pasted the picture as PNG
+//             (`xclip -o`, started as soon as it is offered); beside a clipboard set by
+//             `xclip -i` of a PNG file, seen and pasted the same way
+//   f9        F9 until the clipboard offers the picture, beside the timer plus that floor;
+//             then the process's peak memory
+//   --trace   prints the program's own trace of the last release and F9 (its skrimo.trace
+//             lines, timed from the release or the key)
+#include "bench/resident_memory.h"
+#include "bench/x_probe.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using probe::Clock;
+using probe::msSince;
+using probe::XProbe;
+using std::chrono::milliseconds;
+
+constexpr std::uint32_t kF8 = 0xffc5;
+constexpr std::uint32_t kF9 = 0xffc6;
+constexpr int kTimerMs = 300; // the capture's own interval before the freeze
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(milliseconds(ms));
+}
+
+// A program started without a shell, its output dropped; stopped by its PID.
+class Process {
+public:
+    // `errorFile` and `outputFile`, when given, receive the standard error and output.
+    explicit Process(std::vector<std::string> args, const std::string& errorFile = {},
+                     const std::string& outputFile = {}) {
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1,
+                                         outputFile.empty() ? "/dev/null" : outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2,
+                                         errorFile.empty() ? "/dev/null" : errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int failed = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (failed != 0) {
+            throw std::runtime_error("cannot start " + args[0]);
+        }
+    }
+    ~Process() { stop(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    double residentMb() const { return probe::residentMb(std::to_string(pid_)); }
+
+    // Waits for the process to end by itself; whether it succeeded.
+    bool wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Stops the process; returns its peak resident memory in MB, as getrusage counts it.
+    double stop() {
+        if (pid_ <= 0) {
+            return peakMb_;
+        }
+        kill(pid_, SIGTERM);
+        int status = 0;
+        rusage usage{};
+        wait4(pid_, &status, 0, &usage);
+        pid_ = 0;
+        peakMb_ = double(usage.ru_maxrss) / 1024;
+        return peakMb_;
+    }
+
+private:
+    pid_t pid_ = 0;
+    double peakMb_ = 0;
+};
+
+// Milliseconds on the system's monotonic clock, which Qt's "%{time boot}" also reads.
+double monotonicMs(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+// The program's trace lines ("%{time boot} text") within five seconds after `fromMs`, on the
+// monotonic clock, printed relative to it.
+void printTrace(const char* title, const std::string& file, double fromMs) {
+    std::printf("    trace of %s (ms from its start, to the program's millisecond):\n", title);
+    std::ifstream lines(file);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        double seconds = 0;
+        if (!(fields >> seconds)) {
+            continue;
+        }
+        const double ms = seconds * 1000 - fromMs;
+        if (ms >= -1 && ms < 5000) {
+            std::string text;
+            std::getline(fields, text);
+            std::printf("      %7.0f %s\n", ms, text.c_str());
+        }
+    }
+}
+
+// Polls `check` every millisecond or so; returns the milliseconds from `start` until it held,
+// or -1 after the bound.
+double until(Clock::time_point start, const std::function<bool()>& check, int boundMs = 20000) {
+    while (msSince(start) < boundMs) {
+        if (check()) {
+            return msSince(start);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return -1;
+}
+
+struct Launch {
+    double mappedMs = 0;
+    double idleMb = 0;
+    double peakMb = 0;
+};
+
+// Starts the program and polls for its first mapped window every 2 ms. With `settleMs`, the
+// process then idles that long before its memory is read.
+Launch launch(XProbe& x, const std::string& program, int settleMs) {
+    Launch result;
+    const Clock::time_point start = Clock::now();
+    Process process({program});
+    while (x.viewableWindowOf(process.pid()) == XCB_WINDOW_NONE) {
+        if (msSince(start) > 10000) {
+            throw std::runtime_error(program + " mapped no window");
+        }
+        sleepMs(2);
+    }
+    result.mappedMs = msSince(start);
+    if (settleMs > 0) {
+        sleepMs(settleMs);
+        result.idleMb = process.residentMb();
+    }
+    result.peakMb = process.stop();
+    return result;
+}
+
+void startup(XProbe& x, const std::string& skrimo, const std::string& bare, int runs,
+             double frameMb) {
+    std::vector<double> skrimoMs, bareMs;
+    for (int i = 0; i < runs; ++i) { // alternated, so both meet the same machine
+        bareMs.push_back(launch(x, bare, 0).mappedMs);
+        skrimoMs.push_back(launch(x, skrimo, 0).mappedMs);
+    }
+    const double s = probe::median(skrimoMs);
+    const double b = probe::median(bareMs);
+    std::printf("  launch to main window mapped: %.1f; bare Qt window %.1f (%.2fx)\n", s, b, s / b);
+
+    std::vector<double> skrimoIdle, bareIdle, skrimoPeak, barePeak;
+    for (int i = 0; i < std::min(runs, 3); ++i) {
+        const Launch sl = launch(x, skrimo, 1500); // the warm-up after the map is done by then
+        const Launch bl = launch(x, bare, 1500);
+        skrimoIdle.push_back(sl.idleMb);
+        skrimoPeak.push_back(sl.peakMb);
+        bareIdle.push_back(bl.idleMb);
+        barePeak.push_back(bl.peakMb);
+    }
+    const double si = probe::median(skrimoIdle);
+    const double bi = probe::median(bareIdle);
+    std::printf("  idle RSS MB: %.1f (peak %.1f); bare Qt window %.1f (peak %.1f): %.2f frames "
+                "over it\n",
+                si, probe::median(skrimoPeak), bi, probe::median(barePeak), (si - bi) / frameMb);
+}
+
+// Pastes the clipboard's picture as PNG, as another program would (`xclip -o`); the
+// milliseconds from `start` until it has all of it, or -1 when there was none.
+double pasteAsPng(Clock::time_point start) {
+    const std::string file = "/tmp/process_bench_paste." + std::to_string(getpid());
+    Process xclip({"/usr/bin/xclip", "-selection", "clipboard", "-t", "image/png", "-o"}, {}, file);
+    const bool pasted = xclip.wait();
+    const double ms = msSince(start);
+    std::ifstream png(file, std::ios::binary | std::ios::ate);
+    const bool any = png && png.tellg() > 8;
+    std::remove(file.c_str());
+    return pasted && any ? ms : -1;
+}
+
+struct Seen {
+    double clipboardMs = -1;
+    double viewerMs = -1;
+    double pastedMs = -1; // the picture pasted elsewhere as PNG, right after it was offered
+};
+
+// The clipboard set by another program, seen as the capture's result is seen.
+Seen clipboardFloor(XProbe& x, const std::string& picture) {
+    x.takeClipboard();
+    const Clock::time_point start = Clock::now();
+    Process xclip(
+        {"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", picture});
+    Seen seen;
+    seen.clipboardMs = until(start, [&] { return x.clipboardOffersPicture(); });
+    seen.pastedMs = pasteAsPng(start);
+    return seen;
+}
+
+// From `start` until the clipboard offers the picture and the viewer is mapped again (after
+// the freeze had it hidden).
+Seen watchCapture(XProbe& x, long pid, Clock::time_point start) {
+    Seen seen;
+    bool viewerWasHidden = false;
+    while (msSince(start) < 20000 && (seen.clipboardMs < 0 || seen.viewerMs < 0)) {
+        if (seen.clipboardMs < 0 && x.clipboardOffersPicture()) {
+            seen.clipboardMs = msSince(start);
+            seen.pastedMs = pasteAsPng(start);
+        }
+        if (seen.viewerMs < 0) {
+            const bool shown = x.viewableWindowOf(pid, "Clipboard Viewer") != XCB_WINDOW_NONE;
+            viewerWasHidden |= !shown;
+            if (shown && viewerWasHidden) {
+                seen.viewerMs = msSince(start);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return seen;
+}
+
+// The medians of repeated observations, each a pause after the one before.
+Seen medians(int runs, const std::function<Seen()>& once) {
+    std::vector<double> clip, viewer, pasted;
+    for (int i = 0; i < runs; ++i) {
+        const Seen seen = once();
+        clip.push_back(seen.clipboardMs);
+        viewer.push_back(seen.viewerMs);
+        pasted.push_back(seen.pastedMs);
+        sleepMs(300);
+    }
+    return {probe::median(clip), probe::median(viewer), probe::median(pasted)};
+}
+
+void focusMainWindow(XProbe& x, long pid) {
+    const double ms = until(Clock::now(), [&] { return x.viewableWindowOf(pid, "Skrimo v") != 0; });
+    if (ms < 0) {
+        throw std::runtime_error("the main window is not shown" + x.connectionState());
+    }
+    x.focus(x.viewableWindowOf(pid, "Skrimo v"));
+    sleepMs(100);
+}
+
+// `startedMs` receives the release's time on the monotonic clock.
+Seen releaseOnce(XProbe& x, long pid, double& startedMs) {
+    focusMainWindow(x, pid);
+    x.takeClipboard();
+    x.tapKey(kF8);
+    if (until(Clock::now(), [&] { return x.viewableWindowOf(pid, {}, true) != 0; }) < 0) {
+        throw std::runtime_error("no frozen screen after F8");
+    }
+    sleepMs(1000); // painted, and every event before the drag handled, also on a busy machine
+    const int w = x.width();
+    const int h = x.height();
+    // Moving over the instructions hides them, so the press lands on the frozen picture.
+    x.movePointer(5, 5);
+    sleepMs(50);
+    x.movePointer(2, 2);
+    sleepMs(50);
+    x.button(1, true);
+    sleepMs(20);
+    x.movePointer(w / 2, h / 2);
+    sleepMs(20);
+    x.movePointer(w - 3, h - 3);
+    sleepMs(150);
+    const Clock::time_point start = Clock::now();
+    startedMs = monotonicMs(start);
+    x.button(1, false);
+    return watchCapture(x, pid, start);
+}
+
+Seen f9Once(XProbe& x, long pid, double& startedMs) {
+    focusMainWindow(x, pid);
+    x.takeClipboard();
+    const Clock::time_point start = Clock::now();
+    startedMs = monotonicMs(start);
+    x.tapKey(kF9);
+    return watchCapture(x, pid, start);
+}
+
+void captures(XProbe& x, const std::string& skrimo, const std::string& picture, int runs,
+              bool release, bool f9, bool withTrace, double frameMb) {
+    const Seen floors = medians(runs, [&] { return clipboardFloor(x, picture); });
+    const double floor = floors.clipboardMs;
+    const double floorPaste = floors.pastedMs;
+    std::printf("  clipboard set by xclip -i, seen from outside (the floor): %.1f; pasted as PNG "
+                "%.1f\n",
+                floor, floorPaste);
+
+    const std::string traceFile =
+        withTrace ? "/tmp/process_bench_trace." + std::to_string(getpid()) : "";
+    if (withTrace) {
+        setenv("QT_LOGGING_RULES", "skrimo.trace.debug=true", 1);
+        setenv("QT_MESSAGE_PATTERN", "%{time boot} %{message}", 1);
+    }
+    Process app({skrimo}, traceFile);
+    unsetenv("QT_LOGGING_RULES");
+    unsetenv("QT_MESSAGE_PATTERN");
+    double lastReleaseMs = -1, lastF9Ms = -1; // on the monotonic clock
+    focusMainWindow(x, app.pid());
+    sleepMs(1500); // the warm-up after the map
+    const double idleMb = app.residentMb();
+    if (release) {
+        const Seen seen = medians(runs, [&] { return releaseOnce(x, app.pid(), lastReleaseMs); });
+        std::printf("  release of a %dx%d section until the clipboard offers it: %.1f (floor "
+                    "+%.1f); viewer mapped %.1f; pasted as PNG %.1f (floor +%.1f)\n",
+                    x.width() - 7, x.height() - 7, seen.clipboardMs, seen.clipboardMs - floor,
+                    seen.viewerMs, seen.pastedMs, seen.pastedMs - floorPaste);
+    }
+    if (f9) {
+        const Seen seen = medians(runs, [&] { return f9Once(x, app.pid(), lastF9Ms); });
+        std::printf("  F9 until the clipboard offers the picture: %.1f (timer %d + floor + "
+                    "%.1f); viewer mapped %.1f; pasted as PNG %.1f (timer + floor + %.1f)\n",
+                    seen.clipboardMs, kTimerMs, seen.clipboardMs - kTimerMs - floor, seen.viewerMs,
+                    seen.pastedMs, seen.pastedMs - kTimerMs - floorPaste);
+    }
+    const double peak = app.stop();
+    if (withTrace) {
+        if (release) {
+            printTrace("the last release", traceFile, lastReleaseMs);
+        }
+        if (f9) {
+            printTrace("the last F9", traceFile, lastF9Ms);
+        }
+        std::remove(traceFile.c_str());
+    }
+    std::printf("  memory: idle RSS %.1f MB, peak over the captures (getrusage) %.1f MB = %.2f "
+                "frames (%.2f over idle)\n",
+                idleMb, peak, peak / frameMb, (peak - idleMb) / frameMb);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::string skrimo, bare, picture;
+    int runs = 7;
+    bool withTrace = false;
+    std::set<std::string> what;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--skrimo" && i + 1 < argc) {
+            skrimo = argv[++i];
+        } else if (a == "--bare" && i + 1 < argc) {
+            bare = argv[++i];
+        } else if (a == "--picture" && i + 1 < argc) {
+            picture = argv[++i];
+        } else if (a == "--runs" && i + 1 < argc) {
+            runs = std::stoi(argv[++i]);
+        } else if (a == "--trace") {
+            withTrace = true;
+        } else {
+            what.insert(a);
+        }
+    }
+    if (what.empty()) {
+        what = {"startup", "release", "f9"};
+    }
+    if (skrimo.empty() || (what.count("startup") && bare.empty()) ||
+        ((what.count("release") || what.count("f9")) && picture.empty())) {
+        std::fprintf(stderr, "usage: process_bench --skrimo PATH --bare PATH --picture PNG "
+                             "[--runs N] [startup] [release] [f9]\n");
+        return 2;
+    }
+    try {
+        XProbe x;
+        const double frameMb = double(x.width()) * x.height() * 4 / (1024 * 1024);
+        std::printf("desktop %dx%d (one frame %.1f MB), medians of %d runs (ms)\n", x.width(),
+                    x.height(), frameMb, runs);
+        if (what.count("startup")) {
+            startup(x, skrimo, bare, runs, frameMb);
+        }
+        if (what.count("release") || what.count("f9")) {
+            captures(x, skrimo, picture, runs, what.count("release") > 0, what.count("f9") > 0,
+                     withTrace, frameMb);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "process_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,254 @@
+#include "bench/x_probe.h"
+
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace probe {
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> reply(T* p) {
+    return Reply<T>(p, &std::free);
+}
+
+// XTEST's FakeInput, sent by hand: the extension's own xcb library is not among the build's
+// dependencies, and this is its one request that the benchmarks need.
+xcb_extension_t xtestExtension = {"XTEST", 0};
+struct FakeInputRequest {
+    std::uint8_t major, minor;
+    std::uint16_t length;
+    std::uint8_t type, detail, pad0[2];
+    std::uint32_t time, root;
+    std::uint8_t pad1[8];
+    std::int16_t x, y;
+    std::uint8_t pad2[7], device;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+} // namespace
+
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+XProbe::XProbe()
+    : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_) != 0) {
+        throw std::runtime_error("no X display");
+    }
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    own_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, own_, screen_->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c_, &xtestExtension);
+    if (xtest != nullptr && xtest->present) {
+        xtestOpcode_ = xtest->major_opcode;
+    }
+    clipboard_ = atom("CLIPBOARD");
+    targets_ = atom("TARGETS");
+    pidAtom_ = atom("_NET_WM_PID");
+    netName_ = atom("_NET_WM_NAME");
+    utf8_ = atom("UTF8_STRING");
+    probeProperty_ = atom("BENCH_PROBE");
+    png_ = atom("image/png");
+}
+
+XProbe::~XProbe() {
+    xcb_disconnect(c_);
+}
+
+xcb_atom_t XProbe::atom(const char* name) {
+    auto r = reply(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+long XProbe::pidOf(xcb_window_t window) {
+    auto r = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!r || xcb_get_property_value_length(r.get()) < 4) {
+        return 0;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+}
+
+std::string XProbe::nameOf(xcb_window_t window) {
+    auto r = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, netName_, utf8_, 0, 256), nullptr));
+    if (!r) {
+        return {};
+    }
+    return {static_cast<const char*>(xcb_get_property_value(r.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(r.get()))};
+}
+
+int XProbe::widthOf(xcb_window_t window) {
+    auto r = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    return r ? r->width : 0;
+}
+
+bool XProbe::viewable(xcb_window_t window) {
+    auto r =
+        reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+xcb_window_t XProbe::viewableWindowOf(long pid, const std::string& name, bool screenWide) {
+    // The root's children are frames or windows of their own; a client stands at most two
+    // levels below its frame.
+    std::vector<xcb_window_t> level{screen_->root};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (xcb_window_t parent : level) {
+            auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr));
+            if (!tree) {
+                continue;
+            }
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+                if (!viewable(children[i])) {
+                    continue;
+                }
+                if (pidOf(children[i]) == pid &&
+                    (name.empty() || nameOf(children[i]).find(name) != std::string::npos) &&
+                    (!screenWide || widthOf(children[i]) >= width())) {
+                    return children[i];
+                }
+                next.push_back(children[i]);
+            }
+        }
+        level = std::move(next);
+    }
+    return XCB_WINDOW_NONE;
+}
+
+void XProbe::fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y) {
+    if (xtestOpcode_ == 0) {
+        throw std::runtime_error("the X server offers no XTEST");
+    }
+    FakeInputRequest request{};
+    request.type = type;
+    request.detail = detail;
+    request.root = screen_->root;
+    request.x = static_cast<std::int16_t>(x);
+    request.y = static_cast<std::int16_t>(y);
+    static const xcb_protocol_request_t kind = {1, &xtestExtension, 2, 1};
+    iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    xcb_send_request(c_, 0, parts + 2, &kind);
+    xcb_flush(c_);
+}
+
+void XProbe::focus(xcb_window_t window) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+}
+
+void XProbe::movePointer(int x, int y) {
+    fakeInput(XCB_MOTION_NOTIFY, 0, x, y);
+}
+
+void XProbe::button(int number, bool press) {
+    fakeInput(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<std::uint8_t>(number), 0,
+              0);
+}
+
+void XProbe::tapKey(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    auto map = reply(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr));
+    if (!map) {
+        throw std::runtime_error("no keyboard mapping");
+    }
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const int perCode = map->keysyms_per_keycode;
+    for (int i = 0; i < count * perCode; ++i) {
+        if (syms[i] == keysym) {
+            const auto code = static_cast<std::uint8_t>(first + i / perCode);
+            fakeInput(XCB_KEY_PRESS, code, 0, 0);
+            fakeInput(XCB_KEY_RELEASE, code, 0, 0);
+            return;
+        }
+    }
+    throw std::runtime_error("no key for the keysym");
+}
+
+void XProbe::takeClipboard() {
+    xcb_set_selection_owner(c_, own_, clipboard_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+}
+
+bool XProbe::clipboardOffersPicture(std::chrono::milliseconds bound) {
+    auto owner =
+        reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE || owner->owner == own_) {
+        return false;
+    }
+    xcb_convert_selection(c_, own_, clipboard_, targets_, probeProperty_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    const Clock::time_point deadline = Clock::now() + bound;
+    bool answered = false;
+    while (!answered && Clock::now() < deadline) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            const int type = event->response_type & 0x7F;
+            if (type == XCB_SELECTION_NOTIFY) {
+                answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property ==
+                           probeProperty_;
+                std::free(event);
+                if (!answered) {
+                    return false; // refused
+                }
+                break;
+            }
+            if (type == XCB_SELECTION_REQUEST) {
+                // We own nothing worth giving: every request is refused at once.
+                const auto* asked = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                xcb_selection_notify_event_t no{};
+                no.response_type = XCB_SELECTION_NOTIFY;
+                no.time = asked->time;
+                no.requestor = asked->requestor;
+                no.selection = asked->selection;
+                no.target = asked->target;
+                no.property = XCB_ATOM_NONE;
+                xcb_send_event(c_, 0, asked->requestor, 0, reinterpret_cast<const char*>(&no));
+                xcb_flush(c_);
+            }
+            std::free(event);
+        }
+        if (!answered) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    if (!answered) {
+        return false;
+    }
+    auto list = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 1, own_, probeProperty_, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    if (!list) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+    const int n = xcb_get_property_value_length(list.get()) / 4;
+    return std::find(atoms, atoms + n, png_) != atoms + n;
+}
+
+} // namespace probe

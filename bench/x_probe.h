@@ -1,0 +1,75 @@
+#pragma once
+
+// What the process benchmarks see of the X display from outside, as another program would: the
+// windows a process maps, the CLIPBOARD's owner and what it offers, and input through XTEST.
+// Every question is a few requests on a connection of its own; nothing waits on Qt.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values);
+
+class XProbe {
+public:
+    XProbe(); // $DISPLAY; throws std::runtime_error when it cannot be reached
+    ~XProbe();
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    int width() const { return screen_->width_in_pixels; }
+    // "" while the connection is fine, else why it broke.
+    std::string connectionState() const {
+        const int error = xcb_connection_has_error(c_);
+        return error == 0 ? std::string() : " (X connection error " + std::to_string(error) + ")";
+    }
+    int height() const { return screen_->height_in_pixels; }
+
+    // A viewable top-level window of the process (its client window, below the window manager's
+    // frame, or an override-redirect one) whose name contains `name` (any name when empty) and,
+    // when asked, that is as wide as the screen; XCB_WINDOW_NONE when there is none.
+    xcb_window_t viewableWindowOf(long pid, const std::string& name = {}, bool screenWide = false);
+
+    // Gives the keyboard focus to a window, as a click on it would.
+    void focus(xcb_window_t window);
+
+    // Input through XTEST, flushed at once.
+    void movePointer(int x, int y);
+    void button(int number, bool press);
+    // A keysym (0xffc6 is F9) pressed and released.
+    void tapKey(std::uint32_t keysym);
+
+    // Makes a window of ours the CLIPBOARD's owner: whatever the clipboard offered before is
+    // gone, and the next owner shows by its change.
+    void takeClipboard();
+    // Whether the CLIPBOARD's owner, when it is not us, lists a picture among its TARGETS. One
+    // question, answered within `bound` or counted as no.
+    bool clipboardOffersPicture(std::chrono::milliseconds bound = std::chrono::milliseconds(500));
+
+private:
+    xcb_atom_t atom(const char* name);
+    long pidOf(xcb_window_t window);
+    std::string nameOf(xcb_window_t window);
+    bool viewable(xcb_window_t window);
+    int widthOf(xcb_window_t window);
+    void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
+
+    xcb_connection_t* c_;
+    const xcb_screen_t* screen_;
+    xcb_window_t own_;
+    std::uint8_t xtestOpcode_ = 0;
+    xcb_atom_t clipboard_, targets_, pidAtom_, netName_, utf8_, probeProperty_, png_;
+};
+
+} // namespace probe
