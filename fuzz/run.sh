@@ -15,7 +15,8 @@ if [ ! -f "$dir/build.ninja" ]; then
     CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSKRIMO_FUZZ=ON -DSKRIMO_WARNINGS_AS_ERRORS=ON \
         -DSKRIMO_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# The fuzz targets alone: the rest of the tree is built and tested by the other builds.
+cmake --build "$dir" --parallel "$(nproc)" --target fuzz/all
 
 # Qt's offscreen platform: the targets need no display, but Qt may ask for one.
 export QT_QPA_PLATFORM=offscreen

@@ -9,10 +9,11 @@ namespace host {
 QString prepareDisplay() {
     // A Wayland desktop is read through its portal: through XWayland the program would see
     // only other X11 windows. Elsewhere screen reading and window placement are built on X11;
-    // other Qt platforms (offscreen for tests) are taken as asked for.
+    // other Qt platforms (offscreen for tests) are taken as asked for. Without Qt's Wayland
+    // plugin the program still starts, through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM",
-                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland");
+                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "wayland;xcb");
     }
     if (qgetenv("QT_QPA_PLATFORM") != "xcb") {
         return {};
