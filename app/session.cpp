@@ -6,6 +6,7 @@
 #include "host/runtime/picture_memory.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -34,6 +35,20 @@ Session::Session()
     // The main window leaves the screen and hides during a capture; only Exit or closing the
     // main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Shortcuts work only in the window the toolkit calls active. On Wayland it does so one
+    // round trip after the compositor hands over the keyboard; whoever types from outside (the
+    // tests) reads this line to know when keys will reach the shortcuts.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
+        if (window == nullptr) {
+            qCDebug(lcSkrimo, "active window: none");
+        } else {
+            // An untitled window shows the program's name, as the toolkit titles it.
+            const QString title = window->title().isEmpty()
+                                      ? QGuiApplication::applicationDisplayName()
+                                      : window->title();
+            qCDebug(lcSkrimo, "active window: \"%s\"", qUtf8Printable(title));
+        }
+    });
     qCDebug(lcTrace, "start: main window built");
     platform_->helpFile().setPath(settings_.helpPath);
     mainWindow_.load();

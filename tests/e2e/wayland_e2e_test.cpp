@@ -70,11 +70,7 @@ protected:
         }
     }
 
-    // Its debug lines go to its log, which a failed run keeps.
-    ChildProcess& startSkrimo(EnvChanges extra = {}) {
-        extra.emplace("QT_LOGGING_RULES", "skrimo.debug=true");
-        return session->startSkrimo(extra);
-    }
+    ChildProcess& startSkrimo(const EnvChanges& extra = {}) { return session->startSkrimo(extra); }
 
     // Both frozen-screen windows are up: one full screen on each output.
     static bool frozenShown() {
@@ -111,7 +107,7 @@ protected:
     // A drag whose first movement lands on `from`, the keys pressed before the release.
     static void drag(Point from, Point to, const std::vector<std::string>& keys = {}) {
         const Point pressed{from.x - 1, from.y - 1};
-        session->pointerMove(pressed.x, pressed.y);
+        session->pointerOnto(pressed.x, pressed.y);
         session->pointerDown();
         session->pointerMove(from.x, from.y);
         ASSERT_TRUE(waitUntil([&] { return readoutShown(pressed); }, 5s, 100ms))
@@ -229,14 +225,18 @@ TEST_F(OnWayland, SaveAsWritesTheCapture) {
     ASSERT_TRUE(session->waitForView(
         [](const View& v) { return titled(v, "Skrimo Clipboard Viewer") && v.focused; }));
     session->key("s", "ctrl");
-    const auto dialog = session->waitForView([](const View& v) { return titled(v, "Save As"); });
-    ASSERT_TRUE(dialog) << "no Save As dialog";
+    const auto saveAs = [](const View& v) {
+        return titled(v, "Save As");
+    };
+    ASSERT_TRUE(session->waitForView(saveAs)) << "no Save As dialog";
     const fs::path saved = session->folder() / "saved.png";
-    session->pointerMove(dialog->rect.x + 60, dialog->rect.y + 45); // the name box
+    session->pointerOnto(saveAs, {60, 45}); // the name box
     session->pointerDown();
     session->pointerUp();
     session->key("a", "ctrl");
     session->type(saved.string());
+    const auto dialog = session->waitForView(saveAs);
+    ASSERT_TRUE(dialog);
     session->pointerMove(dialog->rect.x + 356 + 34, dialog->rect.y + 36 + 14); // OK
     session->pointerDown();
     session->pointerUp();

@@ -220,7 +220,44 @@ void WaylandSession::startPointer(const std::vector<Size>& outputs) {
     }
 }
 
+namespace {
+
+// The title in skrimo's last "active window" line, or nothing when it names none.
+std::optional<std::string> activeWindowTitle(const std::string& log) {
+    const std::string mark = "active window: ";
+    const auto line = log.rfind(mark);
+    if (line == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto open = line + mark.size();
+    const auto close = log.find("\"\n", open);
+    if (log.compare(open, 1, "\"") != 0 || close == std::string::npos) {
+        return std::nullopt;
+    }
+    return log.substr(open + 1, close - open - 1);
+}
+
+} // namespace
+
+void WaylandSession::waitUntilSkrimoHasKeyboard() {
+    if (skrimos_.empty() || !skrimos_.back()->running()) {
+        return;
+    }
+    std::optional<View> focused;
+    const bool active = waitUntil(
+        [&] {
+            focused = focusedView();
+            return focused && activeWindowTitle(skrimos_.back()->standardError()) == focused->title;
+        },
+        10s, 20ms);
+    if (!active) {
+        throw std::runtime_error("skrimo never took the keyboard that sway gave \"" +
+                                 (focused ? focused->title : std::string("no window")) + "\"");
+    }
+}
+
 void WaylandSession::key(const std::string& name, const std::string& modifier) {
+    waitUntilSkrimoHasKeyboard();
     std::vector<std::string> argv{"wtype"};
     if (!modifier.empty()) {
         argv.insert(argv.end(), {"-M", modifier, "-k", name, "-m", modifier});
@@ -234,6 +271,7 @@ void WaylandSession::key(const std::string& name, const std::string& modifier) {
 }
 
 void WaylandSession::type(const std::string& text) {
+    waitUntilSkrimoHasKeyboard();
     const CommandResult typed = run({"wtype", "--", text});
     if (typed.exitCode != 0) {
         throw std::runtime_error("wtype failed: " + typed.err);
@@ -302,6 +340,54 @@ void WaylandSession::pointerMove(int x, int y) {
                 "move " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void WaylandSession::pointerOnto(int x, int y) {
+    pointerOnto([x, y] { return std::optional<Point>(Point{x, y}); });
+}
+
+void WaylandSession::pointerOnto(const std::function<bool(const View&)>& window, Point offset) {
+    pointerOnto([&]() -> std::optional<Point> {
+        for (const View& v : views()) {
+            if (window(v)) {
+                return Point{v.rect.x + offset.x, v.rect.y + offset.y};
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+void WaylandSession::pointerOnto(const std::function<std::optional<Point>()>& where) {
+    // The column above the pointer's hot spot, where a cross or a text beam reaches and the
+    // desktop's arrow does not. The compositor draws the pointer into every picture, so the
+    // column is compared with itself while the pointer is just below it.
+    std::optional<Point> at;
+    const auto grab = [&](const std::string& name) {
+        const fs::path file = folder_ / name;
+        const std::string region =
+            std::to_string(at->x - 2) + "," + std::to_string(at->y - 12) + " 5x10";
+        if (run({"grim", "-g", region, file.string()}, 30s).exitCode != 0) {
+            throw std::runtime_error("grim failed at " + region);
+        }
+        return file;
+    };
+    const bool drawn = waitUntil(
+        [&] {
+            at = where();
+            if (!at) {
+                return false;
+            }
+            pointerMove(at->x, at->y + 40);
+            const fs::path away = grab("pointer-away.png");
+            pointerMove(at->x, at->y);
+            return differingPixels(grab("pointer-here.png"), away) > 0;
+        },
+        10s, 50ms);
+    if (!drawn) {
+        throw std::runtime_error(at ? "no window of skrimo's takes the pointer at " +
+                                          std::to_string(at->x) + "," + std::to_string(at->y)
+                                    : std::string("no window to put the pointer on"));
+    }
+}
+
 void WaylandSession::pointerDown() {
     sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_, "down");
 }
@@ -322,7 +408,10 @@ ChildProcess& WaylandSession::startSkrimo(const EnvChanges& extra) {
     for (const fs::path& p : {folder, folder / "skrimo"}) {
         giveToUser(p);
     }
-    ChildProcess& process = start({(folder / "skrimo").string()}, extra);
+    // Its debug lines tell when it has the keyboard (and go to its log, which a failed run keeps).
+    EnvChanges env = extra;
+    env.emplace("QT_LOGGING_RULES", "skrimo.debug=true");
+    ChildProcess& process = start({(folder / "skrimo").string()}, env);
     skrimos_.push_back(&process);
     const auto shown =
         waitForView([](const View& v) { return v.title == "Skrimo v4.1" && v.visible; }, 15s);
@@ -361,6 +450,15 @@ std::optional<View> WaylandSession::waitForView(const std::function<bool(const V
         },
         timeout, 50ms);
     return found;
+}
+
+std::optional<View> WaylandSession::focusedView() {
+    for (const View& v : views()) {
+        if (v.focused) {
+            return v;
+        }
+    }
+    return std::nullopt;
 }
 
 bool WaylandSession::waitForNoView(const std::function<bool(const View&)>& match, Ms timeout) {

@@ -62,10 +62,21 @@ public:
     void stopSkrimo();
 
     // --- Keyboard (wtype: keys go to the focused window) and pointer ---
-    // An XKB key name ("F9", "Escape", "Left", "Return"), with a modifier held ("ctrl").
+    // An XKB key name ("F9", "Escape", "Left", "Return"), with a modifier held ("ctrl"). When
+    // the focused window is skrimo's, the keys wait until skrimo calls that window active: the
+    // toolkit does so a round trip after the keyboard arrives, and shortcuts typed in between
+    // are lost.
     void key(const std::string& name, const std::string& modifier = {});
     void type(const std::string& text);
     void pointerMove(int x, int y); // desktop (layout) coordinates
+    // Moves the pointer onto a window of skrimo's that shows a cross or a text beam there, and
+    // returns once the compositor draws that pointer: the window is then on screen and takes
+    // the presses. A window that sway lists may still wait for its first frame and let a press
+    // fall through to the desktop.
+    void pointerOnto(int x, int y);
+    // The same at `offset` inside the first view that `window` matches, read afresh each try: a
+    // new window may still move while it takes its size.
+    void pointerOnto(const std::function<bool(const View&)>& window, Point offset);
     void pointerDown();
     void pointerUp();
 
@@ -75,6 +86,7 @@ public:
 
     // --- Windows ---
     std::vector<View> views();
+    std::optional<View> focusedView();
     // Polls sway's tree until a view satisfies `match` (or none does).
     std::optional<View> waitForView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
     bool waitForNoView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
@@ -92,6 +104,8 @@ private:
     // Makes `path` the session user's, when the session runs as another user.
     void giveToUser(const std::filesystem::path& path) const;
     void startPointer(const std::vector<Size>& outputs);
+    void waitUntilSkrimoHasKeyboard();
+    void pointerOnto(const std::function<std::optional<Point>()>& where);
 
     std::filesystem::path folder_;
     std::filesystem::path bed_; // the test bed's own folder
