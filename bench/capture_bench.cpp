@@ -129,6 +129,7 @@ public:
         xcb_flush(c_);
         shmdt(data_);
     }
+    std::uint32_t segment() const { return segment_; }
     void read() {
         std::free(xcb_shm_get_image_reply(c_,
                                           xcb_shm_get_image(c_, root_, 0, 0, size_.width(),
@@ -143,6 +144,52 @@ private:
     QSize size_;
     void* data_ = nullptr;
     std::uint32_t segment_ = 0;
+};
+
+// The least any freeze can do, as the floor beside the program's: the bare read, then a window
+// of the desktop's size (kept made, outside the window manager) mapped and given the picture
+// from the same segment, until the server has put it on the screen.
+class BareFreeze {
+public:
+    BareFreeze(xcb_connection_t* c, const xcb_screen_t& root, QSize size)
+        : c_(c)
+        , size_(size)
+        , read_(c, root.root, size)
+        , depth_(root.root_depth) {
+        window_ = xcb_generate_id(c);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, root.root, 0, 0, size.width(),
+                          size.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, root.root_visual,
+                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        gc_ = xcb_generate_id(c);
+        xcb_create_gc(c, gc_, window_, 0, nullptr);
+        roundTrip(c);
+    }
+    ~BareFreeze() {
+        xcb_free_gc(c_, gc_);
+        xcb_destroy_window(c_, window_);
+        roundTrip(c_);
+    }
+    void freeze() {
+        read_.read();
+        xcb_map_window(c_, window_);
+        xcb_shm_put_image(c_, window_, gc_, size_.width(), size_.height(), 0, 0, size_.width(),
+                          size_.height(), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          read_.segment(), 0);
+        roundTrip(c_);
+    }
+    void unmap() {
+        xcb_unmap_window(c_, window_);
+        roundTrip(c_);
+    }
+
+private:
+    xcb_connection_t* c_;
+    QSize size_;
+    BareRead read_;
+    std::uint8_t depth_;
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t gc_ = 0;
 };
 
 // Arms a section capture as F8 does and waits out the trigger's interval, leaving the tick to
@@ -282,6 +329,15 @@ int main(int argc, char* argv[]) {
     // The same read after the 300 ms that a capture waits, as the freeze meets it: caches
     // are no longer warm from the read before.
     const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
+    double bareFreezeMs = 0;
+    {
+        BareFreeze floor(c, *root, size);
+        bareFreezeMs = medianMs([&] { floor.freeze(); },
+                                [&] {
+                                    floor.unmap();
+                                    idle(300);
+                                });
+    }
 
     std::vector<Freeze> freezes;
     for (int i = 0; i < kRuns; ++i) {
@@ -330,6 +386,9 @@ int main(int argc, char* argv[]) {
     std::printf("  freeze to the first paint on the screen: %.2f = %.2fx the idle bare read; the "
                 "read within it %.2f\n",
                 freezePainted, freezePainted / bareIdleMs, median(reads));
+    std::printf("  bare freeze (bare read, map a window, put the picture, on the screen): %.2f = "
+                "%.2fx the idle bare read; the program's freeze to its first paint is %.2fx it\n",
+                bareFreezeMs, bareFreezeMs / bareIdleMs, freezePainted / bareFreezeMs);
     medianRun<Freeze>(freezes, [](const Freeze& f) {
         return f.painted;
     }).trace.print("the median freeze");

@@ -50,7 +50,17 @@ TEST_F(AfterCapture, TheViewerPassesTheMainWindowsKeysOn) {
 }
 
 TEST_F(AfterCapture, ACancelledCaptureKeepsTheHeldImageAndTheViewer) {
-    const Rect viewerBefore = session.frame(*viewer);
+    // The viewer's place once the window manager has settled it (on a busy machine it may
+    // still move just after it takes the focus).
+    Rect viewerBefore = session.frame(*viewer);
+    waitUntil(
+        [&] {
+            const Rect now = session.frame(*viewer);
+            const bool settled = now == viewerBefore;
+            viewerBefore = now;
+            return settled;
+        },
+        3s, 200ms);
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(waitUntil([&] { return app->frozenScreenShown(); }, 5s));
