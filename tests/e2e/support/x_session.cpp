@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,6 +53,10 @@ bool displayInUse(int number) {
 } // namespace
 
 fs::path skrimoExecutable() {
+    // A checked build (sanitizers) makes only the program; these suites then drive it.
+    if (const char* other = std::getenv("SKRIMO_E2E_PROGRAM"); other != nullptr && *other != '\0') {
+        return other;
+    }
     return SKRIMO_EXECUTABLE;
 }
 

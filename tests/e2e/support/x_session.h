@@ -32,7 +32,7 @@
 
 namespace e2e {
 
-// The skrimo executable that this build made.
+// The skrimo executable that this build made, or the one SKRIMO_E2E_PROGRAM names.
 std::filesystem::path skrimoExecutable();
 
 struct SessionOptions {
