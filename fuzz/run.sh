@@ -21,8 +21,9 @@ cmake --build "$dir" --parallel "$(nproc)" --target fuzz/all
 # Qt's offscreen platform: the targets need no display, but Qt may ask for one.
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
-status=0
-for fuzzer in "$dir"/fuzz/*_fuzzer; do
+# One target's run; its report is printed whole, as targets run side by side.
+fuzz_one() {
+    local fuzzer=$1 name work findings seeds start runs
     name=$(basename "$fuzzer" _fuzzer)
     work="$dir/fuzz-work/$name"
     findings="$dir/findings/$name"
@@ -36,9 +37,25 @@ for fuzzer in "$dir"/fuzz/*_fuzzer; do
         runs=$(grep -o 'Done [0-9]* runs' "$dir/fuzz-$name.log" | tail -1 || true)
         echo "fuzz $name: no finding in $(($(date +%s) - start)) s (${runs:-?})"
     else
-        echo "fuzz $name: FINDING, input kept in $findings; log: $dir/fuzz-$name.log" >&2
-        tail -30 "$dir/fuzz-$name.log" >&2
-        status=1
+        { echo "fuzz $name: FINDING, input kept in $findings; log: $dir/fuzz-$name.log"
+          tail -30 "$dir/fuzz-$name.log"; } >&2
+        return 1
     fi
+}
+
+# As many targets at a time as there are processors.
+status=0
+running=0
+for fuzzer in "$dir"/fuzz/*_fuzzer; do
+    if [ "$running" -ge "$(nproc)" ]; then
+        wait -n || status=1
+        running=$((running - 1))
+    fi
+    fuzz_one "$fuzzer" &
+    running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
 done
 exit $status
