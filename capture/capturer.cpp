@@ -25,8 +25,12 @@ namespace {
 // that the default calibration values describe.
 const QPoint kSurfaceOrigin(1, 39);
 
-// `area` of the image; parts of it beyond the image are black.
+// `area` of the image; parts of it beyond the image are black. The whole image is the image
+// itself, shared: the screen reads the next freeze into other memory.
 QImage copyArea(const QImage& source, const QRect& area) {
+    if (area == source.rect()) {
+        return source;
+    }
     if (source.rect().contains(area)) {
         return source.copy(area); // keeps the format; a plain copy per row
     }
@@ -112,6 +116,9 @@ void Capturer::prepare() {
 }
 
 void Capturer::arm(CaptureKind kind, const QString& delayText) {
+    // A whole-screen capture took the frozen image along as its picture: the read gets its
+    // memory now, before the delay, as the first capture's does.
+    platform_.screen().prepare(platform_.screen().desktopPixels(), frozenScreen().frozenImage());
     captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
     kind_ = kind;
     delayText_ = delayText;

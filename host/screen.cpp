@@ -29,8 +29,9 @@ void Screen::grabThen(const QRect& area, QImage& into, GrabDone done) {
 }
 
 void Screen::prepare(const QRect& area, QImage& into) {
-    prepareImage(into, area.size());
-    into.fill(Qt::black); // its pages exist before the first capture
+    if (prepareImage(into, area.size())) {
+        into.fill(Qt::black); // its pages exist before the read
+    }
 }
 
 QPoint Screen::originPixels() const {

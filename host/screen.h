@@ -47,7 +47,8 @@ public:
 
     // Reads the desktop's pixels in the given area (device pixels) into `into`, as 32-bit RGB;
     // parts of the area that no monitor shows are black. An image that already has the area's
-    // size is written in place, so a buffer prepared early costs no allocation later.
+    // size is written in place, so a buffer prepared early costs no allocation later. A read
+    // never changes another picture: `into` may have been handed on, shared, as a capture.
     virtual void grab(const QRect& area, QImage& into) = 0;
     // Reads as grab() does, then calls `done` with an empty text, or with the reason why the
     // screen could not be read (`into` is then as it was). A screen that reads at once calls
@@ -55,8 +56,9 @@ public:
     // from the event loop. `into` must outlive the read.
     using GrabDone = std::function<void(const QString& failure)>;
     virtual void grabThen(const QRect& area, QImage& into, GrabDone done);
-    // Makes the first read of `area` into `into` as quick as later ones: whatever memory the
-    // read lands in exists and has been touched. Here that is the image itself.
+    // Makes the next read of `area` into `into` as quick as later ones: whatever memory the
+    // read lands in exists and has been touched. Here that is the image itself; memory that a
+    // capture took along is left to it and new memory made.
     virtual void prepare(const QRect& area, QImage& into);
 
     // The primary monitor, in twips.

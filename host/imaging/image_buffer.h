@@ -5,8 +5,10 @@
 
 namespace host {
 
-// Makes `image` a 32-bit RGB image of the given size, keeping its memory when it has one, so
-// a buffer prepared early costs no allocation later.
-void prepareImage(QImage& image, const QSize& size);
+// Makes `image` a 32-bit RGB image of the given size, keeping its memory when it has one of
+// its own, so a buffer prepared early costs no allocation later. Memory that another picture
+// shares (a capture handed on) is left to that picture, not copied only to be overwritten.
+// Returns whether the image was made anew: its pages are not yet touched.
+bool prepareImage(QImage& image, const QSize& size);
 
 } // namespace host

@@ -80,12 +80,19 @@ bool X11Screen::sharedMemoryOffered() const {
 }
 
 void X11Screen::prepare(const QRect& area, QImage& into) {
-    const std::size_t bytes = std::size_t(area.width()) * area.height() * 4;
     if (method_ == Method::SharedMemory &&
-        (bytes <= shmSize_ || prepareSharedMemory(desktopPixels().size()))) {
+        (segmentReady(area, into) || prepareSharedMemory(desktopPixels().size()))) {
         return; // reads show the segment itself
     }
     QtScreen::prepare(area, into);
+}
+
+bool X11Screen::segmentReady(const QRect& area, const QImage& into) const {
+    // Each picture made by a read holds the mapping once, besides this screen: `into` may be
+    // one, as long as no other picture shares it.
+    const long intoHolds = showsSegment(into) && into.isDetached() ? 1 : 0;
+    return std::size_t(area.width()) * area.height() * 4 <= shmSize_ &&
+           shmMapping_.use_count() <= 1 + intoHolds;
 }
 
 bool X11Screen::prepareSharedMemory(const QSize& size) {
@@ -175,10 +182,10 @@ bool X11Screen::showsSegment(const QImage& image) const {
     return shmData_ != nullptr && bits >= shmData_ && bits < shmData_ + shmSize_;
 }
 
-bool X11Screen::readIntoSegment(const QRect& area) {
-    // A monitor plugged in since the segment was made may have made the desktop larger.
-    if (std::size_t(area.width()) * area.height() * 4 > shmSize_ &&
-        !prepareSharedMemory(desktopPixels().size())) {
+bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {
+    // A monitor plugged in since the segment was made may have made the desktop larger, and a
+    // capture may have taken the segment along as its picture: the read goes to a new one.
+    if (!segmentReady(area, into) && !prepareSharedMemory(desktopPixels().size())) {
         return false;
     }
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
@@ -190,7 +197,7 @@ bool X11Screen::readIntoSegment(const QRect& area) {
 }
 
 bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
-    if (!readIntoSegment(area)) {
+    if (!readIntoSegment(area, into)) {
         return false;
     }
     // The picture keeps the memory it shows, also when the desktop grows and the segment is
@@ -203,7 +210,7 @@ bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
 }
 
 bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
-    if (!readIntoSegment(area)) {
+    if (!readIntoSegment(area, into)) {
         return readPlain(area, into, at);
     }
     copyRows(shmData_, area.size(), into, at);

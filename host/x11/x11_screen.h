@@ -11,8 +11,8 @@ namespace host {
 
 // Reads the desktop straight from the X server's root window, every monitor in one read:
 // through a shared-memory segment made by prepare() or at the first read (and made anew when the
-// desktop grows), or with a plain GetImage where the server offers no MIT-SHM. Screens whose
-// pixels are not 32-bit true colour are left to Qt.
+// desktop grows or a capture took it along), or with a plain GetImage where the server offers no
+// MIT-SHM. Screens whose pixels are not 32-bit true colour are left to Qt.
 class X11Screen : public QtScreen {
 public:
     enum class Method { SharedMemory, GetImage, Qt };
@@ -25,9 +25,11 @@ public:
     // The root window: it holds every monitor, whatever the layout is now.
     QRect desktopPixels() const override;
     // An area that lies on the desktop is read with no copy: `into` then shows the shared
-    // memory itself, until the next read (copies of the image are deep copies, as ever).
+    // memory itself, until the next read. A picture that still shows it then (a capture
+    // handed on, shared) keeps it, and the read goes to a new segment.
     void grab(const QRect& area, QImage& into) override;
-    // The segment, made for the whole desktop and read once; no image of its own.
+    // The segment, made for the whole desktop and read once (again when a capture took the
+    // last one along); no image of its own.
     void prepare(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
     // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
@@ -40,7 +42,10 @@ private:
     bool prepareSharedMemory(const QSize& size);
     bool makeSharedMemory(const QSize& size);
     void releaseSharedMemory();
-    bool readIntoSegment(const QRect& area);
+    // Whether a read of `area` can go to the segment as it is: it is large enough, and no
+    // picture but `into` shows it.
+    bool segmentReady(const QRect& area, const QImage& into) const;
+    bool readIntoSegment(const QRect& area, const QImage& into);
     bool readSharedInPlace(const QRect& area, QImage& into);
     bool showsSegment(const QImage& image) const;
     // Reads an area that lies on the screen into `into` at `at`.

@@ -61,6 +61,8 @@ TEST_F(AfterCapture, ACancelledCaptureKeepsTheHeldImageAndTheViewer) {
             return settled;
         },
         3s, 200ms);
+    // The next freeze reads another desktop: what it reads must not reach the picture held.
+    ASSERT_EQ(session.run({"xsetroot", "-solid", "red"}).exitCode, 0);
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(waitUntil([&] { return app->frozenScreenShown(); }, 5s));
