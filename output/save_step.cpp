@@ -85,7 +85,7 @@ void saveStep(host::HeldImage& image, const QString& appFolder, const QString& s
               bool sixteenColors) {
     const QString key = formatKey(savedPath);
     if (key == QLatin1String("GIF")) {
-        if (image.colorCount() > kGifColors) {
+        if (image.hasMoreColorsThan(kGifColors)) {
             image.reduceColors(kGifColors, false, true);
         }
     } else if (key == QLatin1String("BMP")) {

@@ -1,5 +1,6 @@
 #include "host/imaging/color_quantizer.h"
 
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/nearest_color.h"
 #include "host/imaging/palette_choice.h"
 
@@ -175,56 +176,6 @@ std::int32_t countColors(const QImage& image) {
         }
     }
     return count;
-}
-
-std::optional<QImage> exactPalette(const QImage& image, int maxColors) {
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    if (image.format() == QImage::Format_Indexed8 && image.colorCount() <= maxColors) {
-        return image;
-    }
-    const QImage src = asRgb32(image);
-    constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-    int bits = 4;
-    while ((1 << bits) < 4 * maxColors) {
-        ++bits;
-    }
-    std::vector<std::uint32_t> keys(std::size_t{1} << bits, kEmpty);
-    std::vector<std::uint8_t> indexOf(keys.size());
-    QList<QRgb> table;
-    QImage out(src.size(), QImage::Format_Indexed8);
-    const std::uint32_t mask = (1U << bits) - 1;
-    for (int y = 0; y < src.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        uchar* line = out.scanLine(y);
-        std::uint32_t lastKey = kEmpty;
-        std::uint8_t lastIndex = 0;
-        for (int x = 0; x < src.width(); ++x) {
-            const std::uint32_t key = in[x] & kColorMask;
-            if (key != lastKey) {
-                std::uint32_t slot = colorSlot(key, bits);
-                while (keys[slot] != key && keys[slot] != kEmpty) {
-                    slot = (slot + 1) & mask;
-                }
-                if (keys[slot] == kEmpty) {
-                    if (table.size() == maxColors) {
-                        return std::nullopt;
-                    }
-                    keys[slot] = key;
-                    indexOf[slot] = static_cast<std::uint8_t>(table.size());
-                    table.append(0xFF000000 | key);
-                }
-                lastKey = key;
-                lastIndex = indexOf[slot];
-            }
-            line[x] = lastIndex;
-        }
-    }
-    out.setColorTable(table);
-    out.setDotsPerMeterX(image.dotsPerMeterX());
-    out.setDotsPerMeterY(image.dotsPerMeterY());
-    return out;
 }
 
 QImage reduceColors(const QImage& image, int maxColors, bool dither, PaletteChoice choice) {

@@ -3,16 +3,11 @@
 #include <QImage>
 
 #include <cstdint>
-#include <optional>
 
 namespace host {
 
 // The number of different colours in the image (alpha ignored).
 std::int32_t countColors(const QImage& image);
-
-// The image as an 8-bit palette image with exactly its own colours, when it has at most
-// maxColors of them; otherwise none. Pixels are unchanged.
-std::optional<QImage> exactPalette(const QImage& image, int maxColors);
 
 enum class PaletteChoice {
     ForImage, // chosen for the image: variance-minimising median cut refined by k-means

@@ -1,6 +1,7 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
 #include "host/imaging/color_quantizer.h"
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_format.h"
 
 #include "host/runtime/error.h"
@@ -21,19 +22,20 @@ int writeToFile(GifFileType* gif, const GifByteType* data, int length) {
                 QStringLiteral("GIF: %1").arg(QString::fromLatin1(GifErrorString(code))));
 }
 
-// The image's own colours when it has at most 256 of them, else a dithered reduction.
-QImage gifPixels(const QImage& image) {
-    if (std::optional<QImage> exact = exactPalette(image, 256)) {
-        return *exact;
+// The image's own colours when it has at most 256 of them, else those of a dithered reduction:
+// palette indexes a row at a time.
+ExactPalette gifPixels(const QImage& image) {
+    if (std::optional<ExactPalette> exact = ExactPalette::of(image, 256)) {
+        return *std::move(exact);
     }
-    return reduceColors(image, 256, true);
+    return *ExactPalette::of(reduceColors(image, 256, true), 256);
 }
 
 } // namespace
 
 void writeGif(const QImage& image, AtomicFile& file) {
-    const QImage pixels = gifPixels(image);
-    const QList<QRgb> table = pixels.colorTable();
+    ExactPalette pixels = gifPixels(image);
+    const QList<QRgb>& table = pixels.colors();
     int bits = 1;
     while ((1 << bits) < table.size()) {
         ++bits;
@@ -71,7 +73,7 @@ void writeGif(const QImage& image, AtomicFile& file) {
     }
     for (int y = 0; y < height; ++y) {
         // giflib takes a non-const row but does not change it.
-        auto* row = const_cast<GifPixelType*>(pixels.constScanLine(y));
+        auto* row = const_cast<GifPixelType*>(pixels.row(y));
         if (EGifPutLine(gif, row, width) == GIF_ERROR) {
             finish(false);
         }

@@ -1,6 +1,7 @@
 #include "host/imaging/held_image.h"
 
 #include "host/imaging/color_quantizer.h"
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_files.h"
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/units.h"
@@ -27,6 +28,10 @@ void HeldImage::save(const QString& path) const {
 
 std::int32_t HeldImage::colorCount() const {
     return countColors(image_);
+}
+
+bool HeldImage::hasMoreColorsThan(int count) const {
+    return !image_.isNull() && !ExactPalette::of(image_, count);
 }
 
 void HeldImage::reduceColors(std::int16_t count, bool uniformPalette, bool dither) {

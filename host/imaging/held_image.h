@@ -31,6 +31,8 @@ public:
     std::int16_t jpegQuality() const { return jpegQuality_; }
 
     std::int32_t colorCount() const;
+    // Whether it has more than `count` colours: counted only that far, in a table that small.
+    bool hasMoreColorsThan(int count) const;
     // Leaves the held image with at most `count` colours (2 to 256) as a palette image.
     // uniformPalette: true takes evenly spaced levels of red, green and blue, false a palette
     // chosen for this image. dither: true spreads each pixel's rounding error to its

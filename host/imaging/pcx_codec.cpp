@@ -1,6 +1,6 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
-#include "host/imaging/color_quantizer.h"
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_format.h"
 #include "host/imaging/picture_limits.h"
 
@@ -64,7 +64,7 @@ void encodeRuns(const unsigned char* data, int length, std::vector<unsigned char
 }
 
 std::vector<unsigned char> encodePcx(const QImage& image) {
-    const std::optional<QImage> indexed = exactPalette(image, 256);
+    std::optional<ExactPalette> indexed = ExactPalette::of(image, 256);
     const int planes = indexed ? 1 : 3;
     const int width = image.width();
     const int bytesPerLine = width + (width % 2); // even, as the format asks
@@ -75,11 +75,11 @@ std::vector<unsigned char> encodePcx(const QImage& image) {
     std::vector<unsigned char> plane(static_cast<std::size_t>(bytesPerLine), 0);
     if (indexed) {
         for (int y = 0; y < indexed->height(); ++y) {
-            std::copy_n(indexed->constScanLine(y), width, plane.begin());
+            std::copy_n(indexed->row(y), width, plane.begin());
             encodeRuns(plane.data(), bytesPerLine, out);
         }
         out.push_back(kPaletteMarker);
-        const QList<QRgb> table = indexed->colorTable();
+        const QList<QRgb>& table = indexed->colors();
         for (int i = 0; i < 256; ++i) {
             const QRgb c = i < table.size() ? table[i] : 0;
             out.insert(out.end(),

@@ -1,6 +1,6 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
-#include "host/imaging/color_quantizer.h"
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_format.h"
 
 #include "host/runtime/error.h"
@@ -42,16 +42,28 @@ void flushNothing(png_structp /*png*/) {}
 }
 void ignoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-void writeHeader(png_structp png, png_infop info, const QImage& source, bool indexed,
+// The picture as the encoder takes it, a row at a time: 32-bit RGB rows as they are, or rows
+// of palette indexes made as they go.
+struct Rows {
+    int width = 0;
+    int height = 0;
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+    QList<QRgb> palette; // none for RGB
+    std::function<const png_byte*(int y)> row;
+};
+
+void writeHeader(png_structp png, png_infop info, const Rows& rows,
                  std::vector<png_color>& palette) {
-    const auto width = static_cast<png_uint_32>(source.width());
-    const auto height = static_cast<png_uint_32>(source.height());
+    const auto width = static_cast<png_uint_32>(rows.width);
+    const auto height = static_cast<png_uint_32>(rows.height);
+    const bool indexed = !rows.palette.isEmpty();
     if (indexed) {
-        const int colors = source.colorCount();
+        const qsizetype colors = rows.palette.size();
         const int depth = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
         png_set_IHDR(png, info, width, height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-        for (const QRgb c : source.colorTable()) {
+        for (const QRgb c : rows.palette) {
             palette.push_back({static_cast<png_byte>(qRed(c)), static_cast<png_byte>(qGreen(c)),
                                static_cast<png_byte>(qBlue(c))});
         }
@@ -60,9 +72,9 @@ void writeHeader(png_structp png, png_infop info, const QImage& source, bool ind
         png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     }
-    if (source.dotsPerMeterX() > 0 && source.dotsPerMeterY() > 0) {
-        png_set_pHYs(png, info, static_cast<png_uint_32>(source.dotsPerMeterX()),
-                     static_cast<png_uint_32>(source.dotsPerMeterY()), PNG_RESOLUTION_METER);
+    if (rows.dotsPerMeterX > 0 && rows.dotsPerMeterY > 0) {
+        png_set_pHYs(png, info, static_cast<png_uint_32>(rows.dotsPerMeterX),
+                     static_cast<png_uint_32>(rows.dotsPerMeterY), PNG_RESOLUTION_METER);
     }
     png_write_info(png, info);
     if (indexed) {
@@ -75,8 +87,8 @@ void writeHeader(png_structp png, png_infop info, const QImage& source, bool ind
     }
 }
 
-// Encodes an 8-bit palette or a 32-bit RGB picture with one row filter throughout.
-void encode(const QImage& source, bool indexed, int filter, ByteSink sink) {
+// Encodes the rows with one row filter throughout.
+void encode(const Rows& rows, int filter, ByteSink sink) {
     QString problem;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &problem, fail, ignoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -92,40 +104,52 @@ void encode(const QImage& source, bool indexed, int filter, ByteSink sink) {
     png_set_write_fn(png, &sink, writeToSink, flushNothing);
     png_set_compression_level(png, levelFor(filter));
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
-    writeHeader(png, info, source, indexed, palette);
-    for (int y = 0; y < source.height(); ++y) {
-        png_write_row(png, source.constScanLine(y));
+    writeHeader(png, info, rows, palette);
+    for (int y = 0; y < rows.height; ++y) {
+        png_write_row(png, rows.row(y));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
 }
 
+Rows rgbRows(const QImage& rgb) {
+    return {rgb.width(), rgb.height(), rgb.dotsPerMeterX(), rgb.dotsPerMeterY(), {}, [&rgb](int y) {
+                return rgb.constScanLine(y);
+            }};
+}
+
 // The filter that gives the smaller file on bands of rows spread over the picture.
 int chooseFilter(const QImage& rgb) {
     const int bands = (rgb.height() + kSampleBandEvery - 1) / kSampleBandEvery;
-    QImage sample(rgb.width(), bands * kSampleBandRows, QImage::Format_RGB32);
-    for (int y = 0; y < sample.height(); ++y) {
+    Rows sample = rgbRows(rgb);
+    sample.height = bands * kSampleBandRows;
+    sample.row = [&rgb](int y) {
         const int band = y / kSampleBandRows;
-        const int from = std::min(rgb.height() - 1, band * kSampleBandEvery + y % kSampleBandRows);
-        std::copy_n(rgb.constScanLine(from), rgb.bytesPerLine(), sample.scanLine(y));
-    }
+        return rgb.constScanLine(
+            std::min(rgb.height() - 1, band * kSampleBandEvery + y % kSampleBandRows));
+    };
     const auto size = [&](int filter) {
         std::size_t bytes = 0;
-        encode(sample, false, filter, [&](const png_byte*, std::size_t n) { bytes += n; });
+        encode(sample, filter, [&](const png_byte*, std::size_t n) { bytes += n; });
         return bytes;
     };
     return size(PNG_FILTER_PAETH) < size(PNG_FILTER_NONE) ? PNG_FILTER_PAETH : PNG_FILTER_NONE;
 }
 
 // The whole PNG file: a palette when the picture has 256 colours or fewer, else RGB with the
-// row filter that suits it.
+// row filter that suits it. Palette indexes are made a row at a time, as the encoder asks.
 void encodePicture(const QImage& image, const ByteSink& sink) {
-    if (const std::optional<QImage> indexed = exactPalette(image, 256)) {
-        encode(*indexed, true, PNG_FILTER_NONE, sink);
+    if (std::optional<ExactPalette> palette = ExactPalette::of(image, 256)) {
+        encode({image.width(), image.height(), image.dotsPerMeterX(), image.dotsPerMeterY(),
+                palette->colors(),
+                [&](int y) {
+                    return palette->row(y);
+                }},
+               PNG_FILTER_NONE, sink);
         return;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    encode(rgb, false, chooseFilter(rgb), sink);
+    encode(rgbRows(rgb), chooseFilter(rgb), sink);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/codecs.h"
-#include "host/imaging/color_quantizer.h"
+#include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_format.h"
 #include "host/imaging/picture_limits.h"
 
@@ -117,10 +117,9 @@ void writeTags(TIFF* tif, const QImage& image, bool palette) {
     }
 }
 
-void writeColorMap(TIFF* tif, const QImage& image) {
+void writeColorMap(TIFF* tif, const QList<QRgb>& table) {
     // The map always has 2^8 entries of 16 bits each.
     std::vector<std::uint16_t> red(256), green(256), blue(256);
-    const QList<QRgb> table = image.colorTable();
     for (qsizetype i = 0; i < table.size() && i < 256; ++i) {
         red[i] = static_cast<std::uint16_t>(qRed(table[i]) * 257);
         green[i] = static_cast<std::uint16_t>(qGreen(table[i]) * 257);
@@ -188,24 +187,63 @@ qint64 bestPacking(TIFF* tif) {
     }
 }
 
+// The picture's rows as the file holds them, made a row at a time: palette indexes, or red,
+// green and blue bytes. Only a picture of another format than 32-bit RGB is converted whole.
+class TiffRows {
+public:
+    explicit TiffRows(const QImage& image)
+        : indexed_(ExactPalette::of(image, 256)) {
+        if (indexed_) {
+            return;
+        }
+        if (image.format() == QImage::Format_RGB32) {
+            rgb32_ = image;
+            line_.resize(static_cast<std::size_t>(image.width()) * 3);
+        } else {
+            rgb888_ = image.convertToFormat(QImage::Format_RGB888);
+        }
+    }
+    const std::optional<ExactPalette>& palette() const { return indexed_; }
+
+    // libtiff takes a non-const row; without a predictor it does not change it.
+    uchar* row(int y) {
+        if (indexed_) {
+            return const_cast<uchar*>(indexed_->row(y));
+        }
+        if (rgb32_.isNull()) {
+            return const_cast<uchar*>(rgb888_.constScanLine(y));
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(rgb32_.constScanLine(y));
+        for (std::size_t x = 0; x < line_.size() / 3; ++x) {
+            line_[3 * x] = static_cast<uchar>(qRed(in[x]));
+            line_[3 * x + 1] = static_cast<uchar>(qGreen(in[x]));
+            line_[3 * x + 2] = static_cast<uchar>(qBlue(in[x]));
+        }
+        return line_.data();
+    }
+
+private:
+    std::optional<ExactPalette> indexed_;
+    QImage rgb32_;
+    QImage rgb888_;
+    std::vector<uchar> line_;
+};
+
 } // namespace
 
 void writeTiff(const QImage& image, AtomicFile& file) {
-    const std::optional<QImage> indexed = exactPalette(image, 256);
-    const QImage source = indexed ? *indexed : image.convertToFormat(QImage::Format_RGB888);
+    TiffRows rows(image);
     MemoryTiff memory;
     TIFF* tif = openMemory(memory, "w");
     if (tif == nullptr) {
         fail(QStringLiteral("cannot start the file"));
     }
-    writeTags(tif, source, indexed.has_value());
-    if (indexed) {
-        writeColorMap(tif, source);
+    writeTags(tif, image, rows.palette().has_value());
+    if (rows.palette()) {
+        writeColorMap(tif, rows.palette()->colors());
     }
-    for (int y = 0; y < source.height(); ++y) {
-        // libtiff takes a non-const row; without a predictor it does not change it.
-        auto* row = const_cast<uchar*>(source.constScanLine(y));
-        if (TIFFWriteScanline(tif, row, static_cast<std::uint32_t>(y), 0) < 0) {
+    for (int y = 0; y < image.height(); ++y) {
+        if (TIFFWriteScanline(tif, rows.row(y), static_cast<std::uint32_t>(y), 0) < 0) {
             TIFFClose(tif);
             fail(QStringLiteral("cannot write row %1").arg(y));
         }

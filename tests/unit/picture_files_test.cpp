@@ -27,12 +27,13 @@ QImage manyColors() {
     return image;
 }
 
-// A true-colour picture that uses only `count` colours, in stripes and blocks.
-QImage fewColors(int count) {
+// A true-colour picture that uses only `count` colours, in stripes and blocks; each row
+// stands `rowsAlike` times over, as rows repeat in the flat areas of a screenshot.
+QImage fewColors(int count, int rowsAlike = 1) {
     QImage image(61, 37, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const int i = (x / 2 + y * 31) % count;
+            const int i = (x / 2 + y / rowsAlike * 31) % count;
             image.setPixel(x, y, qRgb((i * 37) % 256, (i * 91) % 256, 255 - i));
         }
     }
@@ -61,6 +62,7 @@ TEST_F(PictureFilesTest, LosslessFormatsReadBackIdenticalByOtherDecoders) {
     const Case cases[] = {{"true colour", manyColors()},
                           {"256 colours", fewColors(256)},
                           {"200 colours", fewColors(200)},
+                          {"200 colours, rows repeated", fewColors(200, 5)},
                           {"2 colours", fewColors(2)}};
     for (const Case& c : cases) {
         const QString ref = reference(c.image);
