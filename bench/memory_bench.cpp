@@ -1,6 +1,7 @@
 // The program's memory on the running X display, in this process: idle once the window is up
 // and the capture's buffers are made, then a capture of the whole desktop (F9) and a PNG and a
-// GIF save of it through the Save As step. Resident memory from /proc, the peak from
+// GIF save of it through the Save As step, then a second F9 with the viewer open and the first
+// capture held until the second one takes its place. Resident memory from /proc, the peak from
 // getrusage, each also in frames (one desktop at 4 bytes a pixel). Run it through
 // bench/process.sh, which starts the X servers.
 #include "app/main_window.h"
@@ -71,17 +72,24 @@ int main(int argc, char* argv[]) {
     const double idleMb = residentMb();
     const double startPeakMb = peakMb();
 
-    steps().clear();
     bool captured = false;
     QObject::connect(&mainWindow.capturer(), &capture::Capturer::captured,
                      [&] { captured = true; });
-    mainWindow.armCapture(capture::CaptureKind::WholeScreen);
-    QElapsedTimer wait;
-    wait.start();
-    while (!captured && wait.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    idle(300);
+    // F9, with the resident memory at each of its traced steps; whether it was done.
+    const auto captureWhole = [&] {
+        steps().clear();
+        captured = false;
+        mainWindow.armCapture(capture::CaptureKind::WholeScreen);
+        QElapsedTimer wait;
+        wait.start();
+        while (!captured && wait.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        idle(300);
+        return std::exchange(steps(), {});
+    };
+    const auto firstSteps = captureWhole();
+    const bool firstDone = captured;
     const double capturedMb = residentMb();
     const double capturePeakMb = peakMb();
 
@@ -93,21 +101,33 @@ int main(int argc, char* argv[]) {
     const double gifPeakMb = peakMb();
     const double savedMb = residentMb();
 
+    const auto secondSteps = captureWhole();
+    const bool secondDone = captured;
+    const double secondMb = residentMb();
+    const double secondPeakMb = peakMb();
+
     const auto frames = [&](double mb) {
         return (mb - idleMb) / frameMb;
     };
     std::printf("desktop %dx%d, one frame %.1f MB; memory in MB, and frames over idle\n",
                 desktop.width(), desktop.height(), frameMb);
     std::printf("  idle: RSS %.1f (peak so far %.1f)\n", idleMb, startPeakMb);
-    std::printf("  after F9%s: RSS %.1f (%.2f), peak %.1f (%.2f)\n", captured ? "" : " (NOT DONE)",
+    std::printf("  after F9%s: RSS %.1f (%.2f), peak %.1f (%.2f)\n", firstDone ? "" : " (NOT DONE)",
                 capturedMb, frames(capturedMb), capturePeakMb, frames(capturePeakMb));
     std::printf("  PNG save: peak %.1f (%.2f); then GIF save: peak %.1f (%.2f), RSS after %.1f "
                 "(%.2f)\n",
                 pngPeakMb, frames(pngPeakMb), gifPeakMb, frames(gifPeakMb), savedMb,
                 frames(savedMb));
-    std::printf("  RSS at each step of the capture:\n");
-    for (const auto& [step, mb] : steps()) {
-        std::printf("    %7.1f (%.2f)  %s\n", mb, frames(mb), qPrintable(step));
-    }
-    return captured ? 0 : 1;
+    std::printf("  second F9%s: RSS %.1f (%.2f), peak of the whole run %.1f (%.2f)\n",
+                secondDone ? "" : " (NOT DONE)", secondMb, frames(secondMb), secondPeakMb,
+                frames(secondPeakMb));
+    const auto printSteps = [&](const char* title, const auto& list) {
+        std::printf("  RSS at each step of the %s:\n", title);
+        for (const auto& [step, mb] : list) {
+            std::printf("    %7.1f (%.2f)  %s\n", mb, frames(mb), qPrintable(step));
+        }
+    };
+    printSteps("first capture", firstSteps);
+    printSteps("second capture", secondSteps);
+    return firstDone && secondDone ? 0 : 1;
 }

@@ -119,6 +119,7 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
     // A whole-screen capture took the frozen image along as its picture: the read gets its
     // memory now, before the delay, as the first capture's does.
     platform_.screen().prepare(platform_.screen().desktopPixels(), frozenScreen().frozenImage());
+    qCDebug(lcTrace, "armed");
     captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
     kind_ = kind;
     delayText_ = delayText;
