@@ -1,5 +1,6 @@
 #include "host/cups/cups_printer.h"
 
+#include "host/cups/cups_library.h"
 #include "host/cups/cups_probe.h"
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/log.h"
@@ -14,8 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
-
-#include <cups/cups.h>
 
 #include <array>
 
@@ -32,7 +31,8 @@ constexpr const char* kPrinterStateStopped = "5"; // IPP printer-state "stopped"
 const QString kDocumentTitle = QStringLiteral("Skrimo");
 
 Error lastCupsError() {
-    return Error(static_cast<int>(cupsLastError()), QString::fromUtf8(cupsLastErrorString()));
+    const CupsLibrary& cups = cupsLibrary();
+    return Error(static_cast<int>(cups.lastError()), QString::fromUtf8(cups.lastErrorString()));
 }
 
 // A queue name as CUPS knows it: "queue" or "queue/instance".
@@ -53,15 +53,16 @@ QueueName splitQueueName(const QString& printerName) {
 // A queue that is stopped keeps the jobs it is given without printing them; tell the user at
 // once instead.
 void checkQueueReady(const QueueName& queue) {
+    const CupsLibrary& cups = cupsLibrary();
     cups_dest_t* dest =
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
-                         queue.instance.isEmpty() ? nullptr : queue.instance.constData());
+        cups.getNamedDest(CUPS_HTTP_DEFAULT, queue.name.constData(),
+                          queue.instance.isEmpty() ? nullptr : queue.instance.constData());
     if (dest == nullptr) {
         throw lastCupsError();
     }
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* state = cups.getOption("printer-state", dest->num_options, dest->options);
     const bool stopped = state != nullptr && qstrcmp(state, kPrinterStateStopped) == 0;
-    cupsFreeDests(1, dest);
+    cups.freeDests(1, dest);
     if (stopped) {
         throw errors::printerStopped();
     }
@@ -156,9 +157,9 @@ void CupsPrinter::endDocument() {
         {const_cast<char*>("print-scaling"), const_cast<char*>("none")},
     }};
     const QByteArray title = kDocumentTitle.toUtf8();
-    const int job =
-        cupsPrintFile(queue.name.constData(), spool->fileName().toLocal8Bit().constData(),
-                      title.constData(), static_cast<int>(options.size()), options.data());
+    const int job = cupsLibrary().printFile(
+        queue.name.constData(), spool->fileName().toLocal8Bit().constData(), title.constData(),
+        static_cast<int>(options.size()), options.data());
     if (job == 0) {
         throw lastCupsError();
     }

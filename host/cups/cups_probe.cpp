@@ -1,10 +1,10 @@
 #include "host/cups/cups_probe.h"
 
+#include "host/cups/cups_library.h"
+
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-
-#include <cups/cups.h>
 
 #include <atomic>
 #include <memory>
@@ -15,29 +15,32 @@ namespace {
 
 // Asks the scheduler for its default printer on a connection of our own, whose reads give up
 // after the bound. Any answer counts, an error status too.
-bool askScheduler(std::chrono::milliseconds bound) {
+bool askScheduler(const CupsLibrary& cups, std::chrono::milliseconds bound) {
     int cancel = 0;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                static_cast<int>(bound.count()), &cancel);
+    http_t* http =
+        cups.httpConnect2(cups.server(), cups.ippPort(), nullptr, AF_UNSPEC, cups.encryption(), 1,
+                          static_cast<int>(bound.count()), &cancel);
     if (http == nullptr) {
         return false;
     }
-    httpSetTimeout(
+    cups.httpSetTimeout(
         http, std::chrono::duration<double>(bound).count(), [](http_t*, void*) { return 0; },
         nullptr);
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    const bool answered = response != nullptr || cupsLastError() < IPP_STATUS_ERROR_INTERNAL;
-    ippDelete(response);
-    httpClose(http);
+    ipp_t* response = cups.doRequest(http, cups.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    const bool answered = response != nullptr || cups.lastError() < IPP_STATUS_ERROR_INTERNAL;
+    cups.ippDelete(response);
+    cups.httpClose(http);
     return answered;
 }
 
 } // namespace
 
 bool schedulerAnswers(std::chrono::milliseconds bound) {
+    const CupsLibrary& cups = cupsLibrary(); // loaded here, not on the thread
     // Shared with the thread, which may outlive this call when CUPS ignores its own bound.
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    QThread* thread = QThread::create([answered, bound] { *answered = askScheduler(bound); });
+    QThread* thread =
+        QThread::create([&cups, answered, bound] { *answered = askScheduler(cups, bound); });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);

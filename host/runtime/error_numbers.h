@@ -23,6 +23,7 @@ inline constexpr int kErrorNoPrinter = 30301;
 inline constexpr int kErrorPrinterStopped = 30302;
 inline constexpr int kErrorCannotOpenDocument = 30303;
 inline constexpr int kErrorPrintServiceSilent = 30304;
+inline constexpr int kErrorPrintServiceMissing = 30305;
 inline constexpr int kErrorNoImageToPrint = 30311;
 inline constexpr int kErrorNoPrintDocument = 30312;
 
@@ -51,6 +52,10 @@ inline Error printerStopped() {
 }
 inline Error printServiceSilent() {
     return {kErrorPrintServiceSilent, QStringLiteral("The print service does not answer")};
+}
+inline Error printServiceMissing(const QString& why) {
+    return {kErrorPrintServiceMissing,
+            QStringLiteral("The print service's library cannot be loaded: %1").arg(why)};
 }
 
 } // namespace errors
