@@ -31,6 +31,48 @@ void copyRows(const std::uint8_t* data, const QSize& size, QImage& into, QPoint 
     }
 }
 
+// A segment of `size` pixels attached to the server and read once, so that both this process
+// and the server have touched its pages; none when it cannot be made. Safe on any thread.
+std::optional<X11Screen::Segment> makeSegment(xcb_connection_t* connection, xcb_window_t root,
+                                              QSize size) {
+    if (size.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        return std::nullopt;
+    }
+    void* data = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes away with the last detach, also if we crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (data == reinterpret_cast<void*>(-1)) {
+        return std::nullopt;
+    }
+    X11Screen::Segment made;
+    made.mapping = std::shared_ptr<void>(data, [](void* mapped) { shmdt(mapped); });
+    made.data = static_cast<std::uint8_t*>(data);
+    made.size = bytes;
+    std::memset(made.data, 0, made.size); // its pages exist before the read
+    made.id = xcb_generate_id(connection);
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, made.id, id, 0)));
+    if (error) {
+        return std::nullopt;
+    }
+    Reply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
+        connection,
+        xcb_shm_get_image(connection, root, 0, 0, size.width(), size.height(), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, made.id, 0),
+        nullptr));
+    if (!warmUp) {
+        xcb_shm_detach(connection, made.id);
+        xcb_flush(connection);
+        return std::nullopt;
+    }
+    return made;
+}
+
 } // namespace
 
 X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, Method preferred)
@@ -50,19 +92,17 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
 }
 
 X11Screen::~X11Screen() {
+    takeNextSegment();
     releaseSharedMemory();
 }
 
 void X11Screen::releaseSharedMemory() {
-    if (segment_ != 0) {
-        xcb_shm_detach(connection_, segment_);
+    if (segment_.id != 0) {
+        xcb_shm_detach(connection_, segment_.id);
         xcb_flush(connection_);
-        segment_ = 0;
     }
     // Detached from this process once no picture shows it any more.
-    shmMapping_.reset();
-    shmData_ = nullptr;
-    shmSize_ = 0;
+    segment_ = Segment();
 }
 
 QRect X11Screen::desktopPixels() const {
@@ -80,65 +120,44 @@ bool X11Screen::sharedMemoryOffered() const {
 }
 
 void X11Screen::prepare(const QRect& area, QImage& into) {
-    if (method_ == Method::SharedMemory &&
-        (segmentReady(area, into) || prepareSharedMemory(desktopPixels().size()))) {
-        return; // reads show the segment itself
+    if (method_ != Method::SharedMemory) {
+        QtScreen::prepare(area, into);
+        return;
     }
-    QtScreen::prepare(area, into);
+    if (!nextSegment_.valid() && !segmentReady(area, into)) {
+        nextSegment_ =
+            std::async(std::launch::async, makeSegment, connection_, root_, desktopPixels().size());
+    }
+    // Reads show the segment itself.
 }
 
 bool X11Screen::segmentReady(const QRect& area, const QImage& into) const {
     // Each picture made by a read holds the mapping once, besides this screen: `into` may be
     // one, as long as no other picture shares it.
     const long intoHolds = showsSegment(into) && into.isDetached() ? 1 : 0;
-    return std::size_t(area.width()) * area.height() * 4 <= shmSize_ &&
-           shmMapping_.use_count() <= 1 + intoHolds;
+    return std::size_t(area.width()) * area.height() * 4 <= segment_.size &&
+           segment_.mapping.use_count() <= 1 + intoHolds;
 }
 
 bool X11Screen::prepareSharedMemory(const QSize& size) {
-    if (!makeSharedMemory(size)) {
-        releaseSharedMemory();
-        method_ = Method::GetImage;
-        qCDebug(lcSkrimo, "no shared memory with the X server: the screen is read by GetImage");
-        return false;
-    }
-    return true;
+    use(makeSegment(connection_, root_, size));
+    return method_ == Method::SharedMemory;
 }
 
-bool X11Screen::makeSharedMemory(const QSize& size) {
-    if (size.isEmpty()) {
-        return false;
-    }
+void X11Screen::use(std::optional<Segment> made) {
     releaseSharedMemory();
-    const std::size_t bytes = std::size_t(size.width()) * size.height() * 4;
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0) {
-        return false;
+    if (!made) {
+        method_ = Method::GetImage;
+        qCDebug(lcSkrimo, "no shared memory with the X server: the screen is read by GetImage");
+        return;
     }
-    void* data = shmat(id, nullptr, 0);
-    // Marked for removal at once: it goes away with the last detach, also if we crash.
-    shmctl(id, IPC_RMID, nullptr);
-    if (data == reinterpret_cast<void*>(-1)) {
-        return false;
+    segment_ = *std::move(made);
+}
+
+void X11Screen::takeNextSegment() {
+    if (nextSegment_.valid()) {
+        use(nextSegment_.get());
     }
-    shmMapping_ = std::shared_ptr<void>(data, [](void* mapped) { shmdt(mapped); });
-    shmData_ = static_cast<std::uint8_t*>(data);
-    shmSize_ = bytes;
-    std::memset(shmData_, 0, shmSize_); // its pages exist before the first capture
-    segment_ = xcb_generate_id(connection_);
-    Reply<xcb_generic_error_t> error(
-        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment_, id, 0)));
-    if (error) {
-        segment_ = 0;
-        return false;
-    }
-    // One read now, so the server has touched the segment before the first capture.
-    Reply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
-        connection_,
-        xcb_shm_get_image(connection_, root_, 0, 0, size.width(), size.height(), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
-        nullptr));
-    return warmUp != nullptr;
 }
 
 void X11Screen::grab(const QRect& area, QImage& into) {
@@ -170,28 +189,32 @@ void X11Screen::grab(const QRect& area, QImage& into) {
 }
 
 void X11Screen::followDesktop() {
+    takeNextSegment();
     const QSize size = desktopPixels().size();
     if (method_ == Method::SharedMemory &&
-        std::size_t(size.width()) * size.height() * 4 > shmSize_) {
+        std::size_t(size.width()) * size.height() * 4 > segment_.size) {
         prepareSharedMemory(size);
     }
 }
 
 bool X11Screen::showsSegment(const QImage& image) const {
     const std::uint8_t* bits = image.constBits();
-    return shmData_ != nullptr && bits >= shmData_ && bits < shmData_ + shmSize_;
+    return segment_.data != nullptr && bits >= segment_.data &&
+           bits < segment_.data + segment_.size;
 }
 
 bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {
+    takeNextSegment();
     // A monitor plugged in since the segment was made may have made the desktop larger, and a
     // capture may have taken the segment along as its picture: the read goes to a new one.
-    if (!segmentReady(area, into) && !prepareSharedMemory(desktopPixels().size())) {
+    if (method_ != Method::SharedMemory ||
+        (!segmentReady(area, into) && !prepareSharedMemory(desktopPixels().size()))) {
         return false;
     }
     Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_, 0),
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
         nullptr));
     return reply != nullptr;
 }
@@ -202,10 +225,11 @@ bool X11Screen::readSharedInPlace(const QRect& area, QImage& into) {
     }
     // The picture keeps the memory it shows, also when the desktop grows and the segment is
     // made anew.
-    auto* keep = new std::shared_ptr<void>(shmMapping_);
+    auto* keep = new std::shared_ptr<void>(segment_.mapping);
     into = QImage(
-        shmData_, area.width(), area.height(), qsizetype(area.width()) * 4, QImage::Format_RGB32,
-        [](void* kept) { delete static_cast<std::shared_ptr<void>*>(kept); }, keep);
+        segment_.data, area.width(), area.height(), qsizetype(area.width()) * 4,
+        QImage::Format_RGB32, [](void* kept) { delete static_cast<std::shared_ptr<void>*>(kept); },
+        keep);
     return true;
 }
 
@@ -213,7 +237,7 @@ bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
     if (!readIntoSegment(area, into)) {
         return readPlain(area, into, at);
     }
-    copyRows(shmData_, area.size(), into, at);
+    copyRows(segment_.data, area.size(), into, at);
     return true;
 }
 

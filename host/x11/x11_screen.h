@@ -5,7 +5,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace host {
 
@@ -29,18 +31,30 @@ public:
     // handed on, shared) keeps it, and the read goes to a new segment.
     void grab(const QRect& area, QImage& into) override;
     // The segment, made for the whole desktop and read once (again when a capture took the
-    // last one along); no image of its own.
+    // last one along); no image of its own. It is made on a thread of its own, while the
+    // capture's delay runs: the pages of a whole desktop take longer to make than the read.
     void prepare(const QRect& area, QImage& into) override;
     Method method() const { return method_; }
     // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
     void followDesktop();
+
+    // Memory the server reads the screen into, shared with this process.
+    struct Segment {
+        std::uint32_t id = 0;          // the server's name for it
+        std::shared_ptr<void> mapping; // shared with the pictures that show it
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+    };
 
 private:
     bool sharedMemoryOffered() const;
     // A segment that holds `size` pixels, read once so the server has touched it. When none can
     // be made, reads fall back to GetImage from now on.
     bool prepareSharedMemory(const QSize& size);
-    bool makeSharedMemory(const QSize& size);
+    // The segment made, or none: then reads fall back to GetImage.
+    void use(std::optional<Segment> made);
+    // The segment being made on its thread, once it is there.
+    void takeNextSegment();
     void releaseSharedMemory();
     // Whether a read of `area` can go to the segment as it is: it is large enough, and no
     // picture but `into` shows it.
@@ -55,10 +69,8 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
     Method method_;
-    std::uint32_t segment_ = 0;
-    std::shared_ptr<void> shmMapping_; // shared with the pictures that show it
-    std::uint8_t* shmData_ = nullptr;
-    std::size_t shmSize_ = 0;
+    Segment segment_;
+    std::future<std::optional<Segment>> nextSegment_;
 };
 
 } // namespace host
