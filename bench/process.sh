@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole-process benchmarks on Xvfb servers with openbox: start-up beside a bare Qt
 # window and the idle memory at 1920x1080 and 3840x2160; the release of a section and F9 as
-# another program sees them, at 1920x1080, 3840x2160 and 7680x4320; the memory of a capture and
-# its PNG and GIF saves at each size.
+# another program sees them, at 1920x1080, 3840x2160 and 7680x4320; the memory of a capture, its
+# PNG and GIF saves and a second capture at each size.
 #
 #   bench/process.sh [BUILD_DIR]      RUNS=N (default 7), TRACE=1 prints the program's traces
 set -euo pipefail
