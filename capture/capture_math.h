@@ -46,7 +46,8 @@ ReleaseSizes releaseSizes(const SelectionRect& r, std::int16_t tppX, std::int16_
 std::optional<QRect> releaseCopy(const SelectionRect& r, const ReleaseSizes& sizes,
                                  std::int16_t tppX, std::int16_t tppY);
 
-// The viewer stands square beside the main window, at the screen's top (twips).
+// The viewer stands square beside the main window, at the screen's top (twips). Beside a wide
+// screen that is taller than the screen: its window stops at the screen's height (FormGeometry).
 struct ViewerPlace {
     int left;
     int top;

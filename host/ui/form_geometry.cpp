@@ -92,8 +92,16 @@ void FormGeometry::correctPlace() {
     }
 }
 
+QSize FormGeometry::windowSizePixels() const {
+    QRect desktop(QPoint(0, 0), screen_.sizePixels());
+    for (const Monitor& m : screen_.monitors()) {
+        desktop |= m.logical | m.device;
+    }
+    return sizePixels().boundedTo(desktop.size());
+}
+
 void FormGeometry::applySize() {
-    const QSize outer = sizePixels();
+    const QSize outer = windowSizePixels();
     QSize client(qMax(0, outer.width() - frame_.left() - frame_.right()),
                  qMax(0, outer.height() - frame_.top() - frame_.bottom()));
     const QRect controls = window_->childrenRect();
@@ -110,7 +118,7 @@ void FormGeometry::applySize() {
 
 bool FormGeometry::requestFitsScreen() const {
     const QRect screen(QPoint(0, 0), screen_.sizePixels());
-    return screen.contains(QRect(positionPixels(), sizePixels()));
+    return screen.contains(QRect(positionPixels(), windowSizePixels()));
 }
 
 void FormGeometry::adoptUserMove() {

@@ -50,6 +50,10 @@ private:
     // Where the frame's corner goes in the window system's pixels.
     QPoint placePixels() const;
     void applySize();
+    // The frame's size the window gets: as asked for, but no larger than the desktop (every
+    // monitor). Width and Height in twips may ask for more, as a square window beside a wide
+    // screen does; pixels that no monitor can show would only fill the backing store.
+    QSize windowSizePixels() const;
     void adoptUserMove();
     // Puts a window that stands elsewhere than asked back in its place, a few times at most.
     void correctPlace();

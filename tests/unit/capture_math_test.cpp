@@ -77,7 +77,7 @@ TEST(CaptureMath, ViewerPlacement) {
         {12000, 15, {4695, 0, 7320, 7320}},     // 800 x 600 after a capture
         {15360, 0, {4680, 0, 10680, 10680}},    // right edge on the screen's edge
         {15360, 2000, {6680, 0, 10680, 10680}}, // after a cancelled section capture
-        {28800, 15, {4695, 0, 24120, 24120}},   // 1920 wide: reaches below the screen
+        {28800, 15, {4695, 0, 24120, 24120}},   // 1920 wide: taller than the screen in twips
     };
     for (const Case& c : cases) {
         const capture::ViewerPlace p = capture::viewerPlacement(c.screenWidth, c.mainLeft, 4680);

@@ -322,6 +322,28 @@ TEST_F(CaptureTest, ViewerShowsTheClipboardOrNothing) {
     EXPECT_TRUE(viewer().isVisible());
 }
 
+// The viewer is square in twips, as wide as the screen beside the main window; where that is
+// taller than the screen, the window itself stops at the screen's height.
+TEST_F(CaptureTest, TheViewerWindowIsNoLargerThanTheScreen) {
+    struct Case {
+        QSize screen;
+        int twips;    // its Width and Height
+        QSize window; // its pixels
+    };
+    const Case cases[] = {
+        {{1024, 768}, 15360 - 4680, {712, 712}},    // square, on the screen
+        {{1920, 1080}, 28800 - 4680, {1608, 1080}}, // would reach below the screen's bottom
+        {{3840, 2160}, 57600 - 4680, {3528, 2160}},
+    };
+    for (const Case& c : cases) {
+        platform.fixedScreen.size = c.screen;
+        control<QAction>("viewClipboardAction").trigger();
+        EXPECT_EQ(viewer().form().width(), c.twips) << c.screen.width();
+        EXPECT_EQ(viewer().form().height(), c.twips) << c.screen.width();
+        EXPECT_EQ(viewer().frameGeometry().size(), c.window) << c.screen.width();
+    }
+}
+
 TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
     control<QAction>("saveAction").trigger();
     control<QAction>("printAction").trigger();
