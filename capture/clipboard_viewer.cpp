@@ -37,7 +37,11 @@ ClipboardViewer::ClipboardViewer(host::Platform& platform)
 
 void ClipboardViewer::readClipboard() {
     // A clipboard that cannot be read, or holds no picture, gives the plain background.
-    picture_ = platform_.clipboard().image();
+    QImage picture = platform_.clipboard().image();
+    if (picture.cacheKey() == picture_.cacheKey()) {
+        return; // the picture on show: a repaint would change no pixel
+    }
+    picture_ = std::move(picture);
     update();
 }
 
