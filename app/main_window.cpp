@@ -230,9 +230,20 @@ void MainWindow::prepareCapture() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
+    // Where the program places its windows (X11), the window manager reports a restore
+    // itself; an activation while F12 keeps the window minimised is the focus coming back
+    // from the closed advice a moment late.
+    const bool awayByF12 = minimisedByF12_ && platform_.windowSystem().canPlaceWindows();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-        (windowState() & Qt::WindowMinimized)) {
+        (windowState() & Qt::WindowMinimized) && !awayByF12) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && minimisedByF12_ &&
+        isVisible() &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
+        !(windowState() & Qt::WindowMinimized)) {
+        // Restored by the user (from the taskbar): the same way back as F12's.
+        toggleParked();
     }
     QMainWindow::changeEvent(event);
 }

@@ -52,8 +52,9 @@ public:
     void openSaveAs();
     void openPrint();
     void showClipboardViewer();
-    // F12: moves the window off the screen, or back. Where the compositor places the windows,
-    // minimises it instead, or restores it.
+    // F12: moves the window off the screen, or back. Moved off, it is minimised too where its
+    // keys can be held for it. Where the compositor places the windows, it is minimised
+    // instead, or restored.
     void toggleParked();
 
     capture::Capturer& capturer() { return *capturer_; }
@@ -85,8 +86,10 @@ private:
     void returnAfterFailure(const QString& reason);
     // F12 where no window may leave the screen.
     void toggleMinimised();
-    // Shows the window, no longer minimised by F12.
+    // Shows the window, no longer minimised by F12 nor holding keys for it.
     void showRestored();
+    // F12's way back: the window shown, on top and active.
+    void returnFromF12();
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
     void placeViewer();

@@ -73,16 +73,24 @@ void MainWindow::toggleParked() {
     const HideShowStep step =
         hideShowStep(form_->left(), form_->width(), platform_.screen().desktopLeftTwips());
     form_->setLeft(step.newLeft);
-    if (step.showMessage) {
-        platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
+    if (!step.showMessage) {
+        returnFromF12();
+        return;
+    }
+    platform_.messages().show(this, hideShowAdvice(), host::MessageIcon::Exclamation);
+    // A window manager keeps a strip of a window that its program moves off the screen. The
+    // window leaves the screen for real, minimised, where its keys can still reach it from
+    // whichever window has the focus; else it stays the active window, keys and all.
+    if (platform_.windowSystem().holdKeysWhileAway(
+            {captureSectionAction_, captureWholeAction_, hideShowAction_})) {
+        minimisedByF12_ = true;
+        showMinimized();
     }
 }
 
 void MainWindow::toggleMinimised() {
     if (minimisedByF12_) {
-        showRestored();
-        raise();
-        activateWindow();
+        returnFromF12();
         return;
     }
     platform_.messages().show(this, minimiseAdvice(), host::MessageIcon::Exclamation);
@@ -93,9 +101,16 @@ void MainWindow::toggleMinimised() {
 void MainWindow::showRestored() {
     if (minimisedByF12_) {
         minimisedByF12_ = false;
+        platform_.windowSystem().releaseHeldKeys();
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
     show();
+}
+
+void MainWindow::returnFromF12() {
+    showRestored();
+    raise();
+    activateWindow();
 }
 
 capture::ClipboardViewer& MainWindow::viewer() {
@@ -137,6 +152,9 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
     // delay starts, so that neither the freeze nor the window manager's time to take this
     // window away is spent on them.
     prepareCapture();
+    // Keys held while F12 keeps the window away go back now: the frozen screen takes its own,
+    // and the capture's end brings the window back.
+    platform_.windowSystem().releaseHeldKeys();
     capturer_->arm(kind, delayList_->currentText());
 
     QFont font = statusLabel_->font();

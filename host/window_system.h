@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QAction;
 class QWidget;
 
 namespace host {
@@ -17,6 +20,14 @@ public:
     // them (Wayland), a window can neither stand at a chosen point nor leave the screen: a
     // window over the desktop is one full-screen window per monitor instead.
     virtual bool canPlaceWindows() const { return true; }
+
+    // While the program's windows are out of sight, the shortcut keys of these actions trigger
+    // them whichever window has the focus. Returns false, holding none, where the keys cannot
+    // all be had: another program holds one, or the window system offers no such hold (as
+    // here: Qt alone, Wayland).
+    virtual bool holdKeysWhileAway(const QList<QAction*>& /*actions*/) { return false; }
+    // Gives the keys held above back; nothing when none are held.
+    virtual void releaseHeldKeys() {}
 };
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/window_system.h"
+#include "host/x11/x11_key_hold.h"
 
 #include <xcb/xcb.h>
 
@@ -8,13 +9,19 @@ namespace host {
 
 class X11WindowSystem : public WindowSystem {
 public:
-    explicit X11WindowSystem(xcb_connection_t* connection)
-        : connection_(connection) {}
+    X11WindowSystem(xcb_connection_t* connection, xcb_window_t root)
+        : connection_(connection)
+        , keyHold_(connection, root) {}
 
     void waitUntilHidden(QWidget* window) override;
+    bool holdKeysWhileAway(const QList<QAction*>& actions) override {
+        return keyHold_.hold(actions);
+    }
+    void releaseHeldKeys() override { keyHold_.release(); }
 
 private:
     xcb_connection_t* connection_;
+    X11KeyHold keyHold_;
 };
 
 } // namespace host

@@ -45,7 +45,7 @@ TEST_F(AfterCapture, TheViewerPassesTheMainWindowsKeysOn) {
     session.key("F12");
     ASSERT_TRUE(session.waitForWindow("Skrimo  Win95")) << "F12 showed no advice";
     session.key("Return");
-    EXPECT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x < 0; }, 3s))
+    EXPECT_TRUE(waitUntil([&] { return !session.showsOnScreen(app->mainWindow()); }, 3s))
         << "F12 did not park the main window: " << session.frame(app->mainWindow());
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 namespace e2e {
@@ -70,9 +72,33 @@ TEST(MainWindow, StaysAboveAWindowActivatedAfterIt) {
     EXPECT_GT(readImage(shot, uncovered).count(kMagenta), 0);
 }
 
+// A window of another program, given the focus.
+WindowId focusAnotherWindow(XSession& session) {
+    session.start({"xmessage", "-geometry", "+400+300", "another program"});
+    const auto other = session.waitForWindow("xmessage");
+    if (!other) {
+        throw std::runtime_error("xmessage did not show");
+    }
+    session.activate(*other);
+    return *other;
+}
+
+// The user's ways back to the parked window.
+void f12InAnotherWindow(XSession& session, WindowId /*main*/) {
+    const WindowId other = focusAnotherWindow(session);
+    ASSERT_EQ(session.activeWindow(), other);
+    session.key("F12");
+}
+
+void fromTheTaskbar(XSession& session, WindowId main) {
+    focusAnotherWindow(session);
+    session.activate(main); // as a taskbar entry does: _NET_ACTIVE_WINDOW
+}
+
 struct HideShowCase {
     const char* name;
     bool windowManager;
+    void (*wayBack)(XSession&, WindowId);
 };
 
 class HideShow : public testing::TestWithParam<HideShowCase> {};
@@ -96,7 +122,8 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
         const Rect boxFrame = session.frame(*box);
         return boxFrame.intersected(screen) == boxFrame;
     })) << session.frame(*box);
-    // -(4680 + 360) twips is -336 pixels; a window manager may keep a strip on the screen.
+    // -(4680 + 360) twips is -336 pixels; a window manager may keep a strip on the screen
+    // until the message is closed.
     ASSERT_TRUE(waitUntil([&] { return session.frame(main).x < 0; }, 3s));
     const Rect parked = session.frame(main);
     if (session.hasWindowManager()) {
@@ -107,32 +134,60 @@ TEST_P(HideShow, F12ParksTheWindowLeftOfTheScreenAndBringsItBack) {
     }
     EXPECT_EQ(parked.y, shown.y);
 
+    // Once the message is closed, nothing of the window shows: minimised where a window
+    // manager would keep that strip, and it keeps its taskbar entry (iconic, not withdrawn).
     session.key("Return");
     ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
+    EXPECT_TRUE(waitUntil([&] { return !session.showsOnScreen(main); }, 3s))
+        << "the parked window still shows: " << session.frame(main);
     if (session.hasWindowManager()) {
-        ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
-            << "the parked window did not get the focus back";
-    } else {
-        session.activate(main); // nobody hands the focus back without a window manager
+        constexpr std::uint32_t kIconicState = 3;
+        EXPECT_TRUE(waitUntil([&] {
+            const auto state = session.windows().property32(main, "WM_STATE");
+            return !state.empty() && state.front() == kIconicState;
+        })) << "not minimised";
     }
-    session.key("F12");
+
+    GetParam().wayBack(session, main);
     EXPECT_TRUE(settlesAt(session, main, shown)) << session.frame(main);
+    EXPECT_TRUE(session.showsOnScreen(main));
+    EXPECT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
+        << "the window came back without the focus";
     EXPECT_FALSE(session.waitForWindow(kMessageTitle, 300ms)) << "the way back asks nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, HideShow,
-                         testing::Values(HideShowCase{"Openbox", true},
-                                         HideShowCase{"NoWindowManager", false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, HideShow,
+    testing::Values(HideShowCase{"OpenboxF12InAnotherWindow", true, f12InAnotherWindow},
+                    HideShowCase{"OpenboxFromTheTaskbar", true, fromTheTaskbar},
+                    HideShowCase{"NoWindowManagerF12InAnotherWindow", false, f12InAnotherWindow}),
+    CaseName());
 
-// F12 that parks the window, and the OK that closes its message (under openbox).
-void parkWithF12(XSession& session, WindowId main) {
+// Another program holds F8 for itself: the other keys cannot all be held for the window, so
+// it stays the active one, moved off the screen as far as the window manager lets it, with
+// its keys, as where no key can be held.
+TEST(HideShowWithF8HeldElsewhere, KeepsTheWindowActiveWithItsKeys) {
+    XSession session;
+    const auto ready = session.folder() / "key-held";
+    session.start({KEY_HOLDER, ready.string()});
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ready); }, 5s));
+    SkrimoApp& app = session.startSkrimo();
+    const WindowId main = app.mainWindow();
+    ASSERT_TRUE(settlesAt(session, main, kStartFrame)) << session.frame(main);
+    session.activate(main);
+
     session.key("F12");
     ASSERT_TRUE(session.waitForWindow(kMessageTitle)) << "no message after F12";
     session.key("Return");
     ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
     ASSERT_TRUE(waitUntil([&] { return session.activeWindow() == main; }, 2s))
         << "the parked window did not get the focus back";
+    EXPECT_LT(session.frame(main).x, 0);
+    const auto state = session.windows().property32(main, "WM_STATE");
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state.front(), 1U) << "minimised without its keys"; // NormalState
+    session.key("F12");
+    EXPECT_TRUE(settlesAt(session, main, kStartFrame)) << session.frame(main);
 }
 
 TEST(HideShowAfterAMove, KeepsTheTopWhereTheUserDraggedTheWindow) {
@@ -148,9 +203,15 @@ TEST(HideShowAfterAMove, KeepsTheTopWhereTheUserDraggedTheWindow) {
     const Rect moved{200, 100, kStartFrame.width, kStartFrame.height};
     ASSERT_TRUE(settlesAt(session, main, moved)) << session.frame(main);
     session.activate(main);
-    parkWithF12(session, main);
-    EXPECT_LT(session.frame(main).x, 0);
+    session.key("F12");
+    ASSERT_TRUE(session.waitForWindow(kMessageTitle)) << "no message after F12";
+    // Moved away at the same top, then minimised once the message is closed.
+    EXPECT_TRUE(waitUntil([&] { return session.frame(main).x < 0; }, 3s)) << session.frame(main);
     EXPECT_EQ(session.frame(main).y, moved.y);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow(kMessageTitle));
+    ASSERT_TRUE(waitUntil([&] { return !session.showsOnScreen(main); }, 3s))
+        << "the parked window still shows: " << session.frame(main);
     session.key("F12");
     EXPECT_TRUE(settlesAt(session, main, {0, moved.y, moved.width, moved.height}))
         << session.frame(main);

@@ -125,12 +125,14 @@ TEST_F(TwoMonitors, NothingOfOursShowsWhenParkedOrWhileFrozen) {
     ASSERT_TRUE(session->waitForWindow("Skrimo  Win95")); // the advice after moving away
     session->key("Return");
     ASSERT_TRUE(session->waitForNoWindow("Skrimo  Win95"));
-    // openbox keeps a tenth of a window that its program moves away at the screen's edge
-    // (32 pixels of this one); nothing else of the program shows on either monitor.
-    const auto parked = session->screenshot("parked.png");
-    const Rect primaryBesideEdge{40, 0, 1880, 1080};
-    EXPECT_EQ(patternIn(parked, primaryBesideEdge), area(primaryBesideEdge));
-    EXPECT_EQ(patternIn(parked, kSecond), area(kSecond));
+    // openbox would keep a strip of a window that its program moves off the screen: the
+    // window leaves for real, and both monitors show the background alone.
+    const auto backgroundAlone = [&] {
+        const auto parked = session->screenshot("parked.png");
+        return patternIn(parked, kPrimary) == area(kPrimary) &&
+               patternIn(parked, kSecond) == area(kSecond);
+    };
+    EXPECT_TRUE(waitUntil(backgroundAlone, 3s, 200ms)) << "something of ours shows: parked.png";
 
     session->key("F8"); // F8 works while parked
     ASSERT_TRUE(driver->waitForCover(kDesktop));

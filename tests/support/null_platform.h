@@ -112,14 +112,24 @@ public:
     }
 };
 
-// Records each window waited for, and lets the pending events run as the plain one does.
+// Records each window waited for, and lets the pending events run as the plain one does. Holds
+// keys while the program is away only when told to, recording whose they are.
 class RecordingWindowSystem : public host::QtWindowSystem {
 public:
     QList<const QWidget*> waitedFor;
+    bool grantsKeyHold = false;
+    QList<QAction*> heldKeys;
     void waitUntilHidden(QWidget* window) override {
         waitedFor.append(window);
         host::QtWindowSystem::waitUntilHidden(window);
     }
+    bool holdKeysWhileAway(const QList<QAction*>& actions) override {
+        if (grantsKeyHold) {
+            heldKeys = actions;
+        }
+        return grantsKeyHold;
+    }
+    void releaseHeldKeys() override { heldKeys.clear(); }
 };
 
 class NullPlatform : public host::Platform {

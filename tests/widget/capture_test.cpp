@@ -376,6 +376,22 @@ TEST_F(CaptureTest, OtherWindowsLeaveTheScreenWhileItIsFrozen) {
               (QStringList{"Print", "Save As", "Skrimo Clipboard Viewer", "Skrimo v4.1"}));
 }
 
+// F8 while F12 keeps the window minimised, its keys held: the keys go back when the capture is
+// armed (the frozen screen takes its own), and the capture's end brings the window back.
+TEST_F(CaptureTest, ACaptureBringsBackTheWindowThatF12KeepsAway) {
+    platform.plainWindowSystem.grantsKeyHold = true;
+    mainWindow().toggleParked();
+    ASSERT_TRUE(mainWindow().isMinimized());
+    ASSERT_FALSE(platform.plainWindowSystem.heldKeys.isEmpty());
+
+    capture(CaptureKind::Section);
+    EXPECT_TRUE(platform.plainWindowSystem.heldKeys.isEmpty());
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_FALSE(mainWindow().isMinimized());
+    EXPECT_EQ(mainWindow().form().left(), 2000);
+}
+
 // The window manager takes frames away on its own time: the screen is read only after the
 // freeze waited for every window of the program that was on it, the main window included,
 // which left when the capture was armed.

@@ -159,11 +159,34 @@ TEST_F(MainWindowTest, F12MovesTheWindowOffTheLeftEdgeAndBack) {
                                      "press F12 to return to the Skrimo window."));
     EXPECT_EQ(m.title, QStringLiteral("Skrimo  Win95"));
     EXPECT_EQ(m.icon, host::MessageIcon::Exclamation);
+    // No key can be held for it elsewhere: it stays the active window, keys and all.
     EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_FALSE(mainWindow().isMinimized());
 
     QTest::keyClick(mainWindow().windowHandle(), Qt::Key_F12);
     EXPECT_EQ(mainWindow().form().left(), 0);
     EXPECT_EQ(mainWindow().form().top(), 0);
+    EXPECT_EQ(platform.recordedMessages.shown.size(), 1); // no message on the way back
+}
+
+// Where the window system holds F8, F9 and F12 for the program whichever window has the focus,
+// the parked window is minimised too, until F12 brings it back and gives the keys back.
+TEST_F(MainWindowTest, F12MinimisesTheParkedWindowWhoseKeysAreHeld) {
+    platform.plainWindowSystem.grantsKeyHold = true;
+    mainWindow().toggleParked();
+    EXPECT_EQ(mainWindow().form().left(), -5040);
+    EXPECT_TRUE(mainWindow().isMinimized());
+    QStringList held;
+    for (const QAction* action : platform.plainWindowSystem.heldKeys) {
+        held << action->shortcut().toString();
+    }
+    EXPECT_EQ(held, (QStringList{"F8", "F9", "F12"}));
+
+    mainWindow().toggleParked();
+    EXPECT_EQ(mainWindow().form().left(), 0);
+    EXPECT_FALSE(mainWindow().isMinimized());
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_TRUE(platform.plainWindowSystem.heldKeys.isEmpty());
     EXPECT_EQ(platform.recordedMessages.shown.size(), 1); // no message on the way back
 }
 

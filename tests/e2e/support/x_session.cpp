@@ -361,6 +361,12 @@ Rect XSession::frame(WindowId window) {
     return *outer;
 }
 
+bool XSession::showsOnScreen(WindowId window) {
+    const Rect screen{0, 0, options_.width, options_.height};
+    return windows_->mapped(windows_->topLevel(window)) &&
+           !frame(window).intersected(screen).empty();
+}
+
 bool XSession::isAbove(WindowId upper, WindowId lower) {
     const std::vector<WindowId> order = windows_->stacking();
     const auto position = [&](WindowId w) {

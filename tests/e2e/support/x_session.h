@@ -144,6 +144,9 @@ public:
     bool waitForNoWindow(const std::string& title, Ms timeout = 5s);
     // The outer frame, including the window manager's decoration, in root coordinates.
     Rect frame(WindowId window);
+    // Whether any pixel of the window, frame included, is on the screen: its top-level window
+    // is mapped and meets the screen.
+    bool showsOnScreen(WindowId window);
     // Whether upper's top-level window stands above lower's.
     bool isAbove(WindowId upper, WindowId lower);
     std::optional<WindowId> activeWindow() { return windows_->activeWindow(); }
