@@ -231,14 +231,14 @@ void MainWindow::prepareCapture() {
 
 void MainWindow::changeEvent(QEvent* event) {
     // Where the program places its windows (X11), the window manager reports a restore
-    // itself; an activation while F12 keeps the window minimised is the focus coming back
-    // from the closed advice a moment late.
+    // itself, and F12 minimised the window with its keys held: an activation then is the
+    // focus coming back from the closed advice a moment late.
     const bool awayByF12 = minimisedByF12_ && platform_.windowSystem().canPlaceWindows();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         (windowState() & Qt::WindowMinimized) && !awayByF12) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
-    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && minimisedByF12_ &&
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && awayByF12 &&
         isVisible() &&
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
         !(windowState() & Qt::WindowMinimized)) {
