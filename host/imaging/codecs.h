@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/imaging/parallel_deflate.h"
+
 #include <QImage>
 #include <QString>
 
@@ -18,6 +20,9 @@ void writeDcx(const QImage& image, AtomicFile& file);
 void writePng(const QImage& image, AtomicFile& file);
 // The bytes writePng() would write, in memory.
 QByteArray pngBytes(const QImage& image);
+// The same with the image data deflated in the stripes given, for tests that split small
+// pictures as large ones are split.
+QByteArray pngBytes(const QImage& image, DeflateStripes stripes);
 
 // Decoders for the formats Qt cannot read here. Each throws host::Error for a damaged file.
 QImage readTiff(const QByteArray& data);

@@ -1,0 +1,273 @@
+#include "host/imaging/parallel_deflate.h"
+
+#include "host/runtime/error.h"
+#include "host/runtime/error_numbers.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kStripeBytes = std::size_t{1} << 20;
+// Less than this is deflated in one go: threads would cost more than they save.
+constexpr std::size_t kParallelBytes = 256 * 1024;
+constexpr int kMostThreads = 4;
+constexpr std::size_t kWindowBytes = 32 * 1024;
+// Rows are made and deflated this many bytes at a time, while they are still in the cache.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr std::size_t kOutputGrowth = 64 * 1024;
+constexpr int kPendingPerThread = 2;
+
+Error zlibFailure(int code, const z_stream& z) {
+    if (code == Z_MEM_ERROR) {
+        return Error(kErrorCannotWritePicture, QStringLiteral("Out of memory"));
+    }
+    return Error(kErrorCannotWritePicture,
+                 QStringLiteral("zlib: %1").arg(QString::fromLatin1(z.msg ? z.msg : "failed")));
+}
+
+// The zlib header deflate itself would write for a 32 KB window at this level.
+std::array<std::uint8_t, 2> zlibHeader(int level) {
+    const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned header = (0x78U << 8) | (levelFlags << 6);
+    header += 31 - header % 31;
+    return {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
+}
+
+// One stripe's part of the stream, and what the checksum of the whole needs of it.
+struct Piece {
+    std::vector<std::uint8_t> bytes;
+    uLong adler = 1; // of the stripe's rows alone
+    std::size_t rawBytes = 0;
+    bool done = false;
+};
+
+// A raw deflate stream (no header, no checksum) appending to a piece.
+class Deflater {
+public:
+    explicit Deflater(int level) {
+        const int code = deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        if (code != Z_OK) {
+            throw zlibFailure(code, z_);
+        }
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void setDictionary(const std::uint8_t* data, std::size_t size) {
+        const int code = deflateSetDictionary(&z_, data, static_cast<uInt>(size));
+        if (code != Z_OK) {
+            throw zlibFailure(code, z_);
+        }
+    }
+
+    // Takes all of data and, with Z_SYNC_FLUSH or Z_FINISH, gives out all it holds.
+    void run(const std::uint8_t* data, std::size_t size, int flush,
+             std::vector<std::uint8_t>& out) {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const std::size_t used = out.size();
+            out.resize(used + std::max(kOutputGrowth, used / 2));
+            z_.next_out = out.data() + used;
+            z_.avail_out = static_cast<uInt>(out.size() - used);
+            const int code = deflate(&z_, flush);
+            out.resize(out.size() - z_.avail_out);
+            if (code == Z_STREAM_ERROR) {
+                throw zlibFailure(code, z_);
+            }
+            if (flush == Z_FINISH ? code == Z_STREAM_END : z_.avail_out != 0) {
+                return;
+            }
+        }
+    }
+
+private:
+    z_stream z_{};
+};
+
+void deflateStripe(const DeflateRows& rows, int level, int first, int count, bool isFirst,
+                   bool isLast, Piece& piece) {
+    Deflater deflater(level);
+    const DeflateRows::Writer write = rows.writer();
+    const std::size_t rowBytes = rows.rowBytes;
+    const int batchRows = static_cast<int>(std::max<std::size_t>(1, kBatchBytes / rowBytes));
+    const int rowsBefore =
+        static_cast<int>(std::min<std::size_t>(first, (kWindowBytes + rowBytes - 1) / rowBytes));
+    std::vector<std::uint8_t> batch(std::size_t(std::max(batchRows, rowsBefore)) * rowBytes);
+
+    // The rows before the stripe, as the decoder will have them when it gets here.
+    if (rowsBefore > 0) {
+        for (int i = 0; i < rowsBefore; ++i) {
+            write(first - rowsBefore + i, batch.data() + std::size_t(i) * rowBytes);
+        }
+        const std::size_t size = std::size_t(rowsBefore) * rowBytes;
+        const std::size_t window = std::min(size, kWindowBytes);
+        deflater.setDictionary(batch.data() + size - window, window);
+    }
+    if (isFirst) {
+        const auto header = zlibHeader(level);
+        piece.bytes.assign(header.begin(), header.end());
+    }
+    for (int y = first; y < first + count; y += batchRows) {
+        const int n = std::min(batchRows, first + count - y);
+        for (int i = 0; i < n; ++i) {
+            write(y + i, batch.data() + std::size_t(i) * rowBytes);
+        }
+        const std::size_t size = std::size_t(n) * rowBytes;
+        piece.adler = adler32_z(piece.adler, batch.data(), size);
+        deflater.run(batch.data(), size, Z_NO_FLUSH, piece.bytes);
+    }
+    deflater.run(nullptr, 0, isLast ? Z_FINISH : Z_SYNC_FLUSH, piece.bytes);
+    piece.rawBytes = std::size_t(count) * rowBytes;
+}
+
+// The stripes of one stream and the threads that deflate them. The calling thread writes the
+// pieces in order and deflates stripes too whenever the next piece is not ready yet.
+class StripeRun {
+public:
+    StripeRun(const DeflateRows& rows, int level, DeflateStripes stripes)
+        : rows_(rows)
+        , level_(level)
+        , stripeRows_(std::max(1, stripes.rows))
+        , count_(std::max(1, (rows.height + stripeRows_ - 1) / stripeRows_))
+        , pending_(kPendingPerThread * std::max(1, stripes.threads))
+        , pieces_(std::size_t(count_)) {
+        const int threads = std::min(stripes.threads, count_);
+        helpers_.reserve(std::size_t(std::max(0, threads - 1)));
+        for (int i = 1; i < threads; ++i) {
+            try {
+                helpers_.emplace_back([this] { help(); });
+            } catch (...) {
+                break; // fewer threads, the same stream
+            }
+        }
+    }
+
+    // Stops the helpers, also when the run failed half way.
+    ~StripeRun() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : helpers_) {
+            t.join();
+        }
+    }
+    StripeRun(const StripeRun&) = delete;
+    StripeRun& operator=(const StripeRun&) = delete;
+
+    void writeTo(const DeflateSink& sink) {
+        uLong adler = 1;
+        std::unique_lock lock(mutex_);
+        while (written_ < count_) {
+            if (failure_) {
+                std::rethrow_exception(failure_);
+            }
+            if (pieces_[std::size_t(written_)].done) {
+                Piece& piece = pieces_[std::size_t(written_)];
+                lock.unlock();
+                adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rawBytes));
+                if (written_ == count_ - 1) {
+                    for (const int shift : {24, 16, 8, 0}) {
+                        piece.bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
+                    }
+                }
+                sink(piece.bytes.data(), piece.bytes.size());
+                std::vector<std::uint8_t>().swap(piece.bytes);
+                lock.lock();
+                ++written_;
+                changed_.notify_all(); // room for another stripe
+            } else if (claimable()) {
+                const int i = next_++;
+                lock.unlock();
+                deflate(i);
+                lock.lock();
+                pieces_[std::size_t(i)].done = true;
+            } else {
+                changed_.wait(lock);
+            }
+        }
+    }
+
+private:
+    bool claimable() const { return next_ < count_ && next_ < written_ + pending_; }
+
+    void deflate(int i) {
+        const int first = i * stripeRows_;
+        deflateStripe(rows_, level_, first, std::min(stripeRows_, rows_.height - first), i == 0,
+                      i == count_ - 1, pieces_[std::size_t(i)]);
+    }
+
+    void help() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || claimable(); });
+            if (stop_) {
+                return;
+            }
+            const int i = next_++;
+            lock.unlock();
+            try {
+                deflate(i);
+            } catch (...) {
+                lock.lock();
+                if (!failure_) {
+                    failure_ = std::current_exception();
+                }
+                stop_ = true;
+                changed_.notify_all();
+                return;
+            }
+            lock.lock();
+            pieces_[std::size_t(i)].done = true;
+            changed_.notify_all();
+        }
+    }
+
+    const DeflateRows& rows_;
+    const int level_;
+    const int stripeRows_;
+    const int count_;
+    const int pending_; // stripes taken but not yet written, at most
+    std::vector<Piece> pieces_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int next_ = 0;    // the next stripe to take
+    int written_ = 0; // stripes given to the sink
+    bool stop_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> helpers_;
+};
+
+} // namespace
+
+DeflateStripes stripesFor(const DeflateRows& rows) {
+    const int cores =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+    if (cores == 1 || rows.rowBytes * std::size_t(rows.height) < kParallelBytes) {
+        return {std::max(1, rows.height), 1};
+    }
+    const int byBytes = static_cast<int>(std::max<std::size_t>(1, kStripeBytes / rows.rowBytes));
+    const int byThreads = (rows.height + cores - 1) / cores;
+    return {std::min(byBytes, byThreads), cores};
+}
+
+void deflateRows(const DeflateRows& rows, int level, DeflateStripes stripes,
+                 const DeflateSink& sink) {
+    StripeRun run(rows, level, stripes);
+    run.writeTo(sink);
+}
+
+} // namespace host
