@@ -16,6 +16,10 @@ namespace {
 constexpr std::array<int, 3> kRgbBytes =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? std::array{2, 1, 0} : std::array{1, 2, 3};
 
+// On processors with SSSE3 the compiler makes this loop one byte shuffle per four pixels.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("ssse3", "default")))
+#endif
 void packRgb(const std::uint8_t* pixels, int count, std::uint8_t* out) {
     for (int x = 0; x < count; ++x, pixels += 4, out += 3) {
         out[0] = pixels[kRgbBytes[0]];
