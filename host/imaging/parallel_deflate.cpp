@@ -3,6 +3,8 @@
 #include "host/runtime/error.h"
 #include "host/runtime/error_numbers.h"
 
+#include <QThread>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -254,8 +256,8 @@ private:
 } // namespace
 
 DeflateStripes stripesFor(const DeflateRows& rows) {
-    const int cores =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostThreads);
+    // The cores this process may run on, which may be fewer than the machine has.
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMostThreads);
     if (cores == 1 || rows.rowBytes * std::size_t(rows.height) < kParallelBytes) {
         return {std::max(1, rows.height), 1};
     }
