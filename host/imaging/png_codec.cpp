@@ -26,8 +26,8 @@ namespace {
 // of row bands is encoded both ways first (about a sixteenth of the work) and the whole
 // picture then takes the winner. Rows are filtered here and deflated in stripes on all cores
 // (parallel_deflate.h); libpng writes the chunks before the image data. That gives files no
-// larger than Qt's default writer (adaptive filtering at zlib's default level) in well under a
-// third of its time.
+// larger than Qt's default writer (adaptive filtering at zlib's default level) in about a fifth
+// of its time on two idle cores, and in about a third on one.
 
 // Unfiltered rows are mostly long repeats, which deflate finds at level 2 as well as at 3.
 constexpr int levelFor(RowFilter filter) {
