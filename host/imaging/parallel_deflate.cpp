@@ -84,7 +84,7 @@ public:
             z_.next_out = out.data() + used;
             z_.avail_out = static_cast<uInt>(out.size() - used);
             const int code = deflate(&z_, flush);
-            out.resize(out.size() - z_.avail_out);
+            out.erase(out.end() - std::ptrdiff_t(z_.avail_out), out.end()); // the room not used
             if (code == Z_STREAM_ERROR) {
                 throw zlibFailure(code, z_);
             }
