@@ -197,7 +197,28 @@ void XProbe::takeClipboard() {
     xcb_flush(c_);
 }
 
+// We own nothing worth giving: every request is refused at once.
+void XProbe::refuse(const xcb_selection_request_event_t& asked) {
+    xcb_selection_notify_event_t no{};
+    no.response_type = XCB_SELECTION_NOTIFY;
+    no.time = asked.time;
+    no.requestor = asked.requestor;
+    no.selection = asked.selection;
+    no.target = asked.target;
+    no.property = XCB_ATOM_NONE;
+    xcb_send_event(c_, 0, asked.requestor, 0, reinterpret_cast<const char*>(&no));
+    xcb_flush(c_);
+}
+
 bool XProbe::clipboardOffersPicture(std::chrono::milliseconds bound) {
+    // Requests that came while the probe held the clipboard are refused as promptly as a program
+    // idle in its event loop would: an owner that never answers holds the asker up.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+            refuse(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+        }
+        std::free(event);
+    }
     auto owner =
         reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE || owner->owner == own_) {
@@ -220,17 +241,7 @@ bool XProbe::clipboardOffersPicture(std::chrono::milliseconds bound) {
                 break;
             }
             if (type == XCB_SELECTION_REQUEST) {
-                // We own nothing worth giving: every request is refused at once.
-                const auto* asked = reinterpret_cast<xcb_selection_request_event_t*>(event);
-                xcb_selection_notify_event_t no{};
-                no.response_type = XCB_SELECTION_NOTIFY;
-                no.time = asked->time;
-                no.requestor = asked->requestor;
-                no.selection = asked->selection;
-                no.target = asked->target;
-                no.property = XCB_ATOM_NONE;
-                xcb_send_event(c_, 0, asked->requestor, 0, reinterpret_cast<const char*>(&no));
-                xcb_flush(c_);
+                refuse(*reinterpret_cast<xcb_selection_request_event_t*>(event));
             }
             std::free(event);
         }

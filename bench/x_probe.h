@@ -58,6 +58,7 @@ public:
     bool clipboardOffersPicture(std::chrono::milliseconds bound = std::chrono::milliseconds(500));
 
 private:
+    void refuse(const xcb_selection_request_event_t& asked);
     xcb_atom_t atom(const char* name);
     long pidOf(xcb_window_t window);
     std::string nameOf(xcb_window_t window);
