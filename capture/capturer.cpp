@@ -215,6 +215,13 @@ void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
         return;
     }
     qCDebug(lcTrace, "screen read");
+    if (kind == CaptureKind::WholeScreen) {
+        // The picture goes straight on. A frozen screen shown for the moment of the hand-off
+        // would only equal the desktop below it, yet the window system would map, draw and take
+        // away a window the size of the desktop before the picture reached the clipboard.
+        captureWholeScreen();
+        return;
+    }
     const QImage& image = frozenScreen().frozenImage();
     for (const auto& frozen : frozenScreens_) {
         if (frozen.get() != &frozenScreen()) {
@@ -225,13 +232,9 @@ void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
     qCDebug(lcTrace, "frozen screen shown");
     qCDebug(lcSkrimo, "frozen screen up %.2f ms after the trigger",
             double(freezeClock_.nsecsElapsed()) / 1e6);
-    if (kind == CaptureKind::WholeScreen) {
-        captureWholeScreen();
-    }
 }
 
 void Capturer::captureWholeScreen() {
-    QCoreApplication::processEvents();
     // The desktop exactly, from its corner, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
     handOff(frozenScreen().frozenImage().rect());
