@@ -248,9 +248,8 @@ void Capturer::takeSelection(const QRect& area) {
     qCDebug(lcTrace, "selection released");
     auto* released = qobject_cast<FrozenScreenWindow*>(sender());
     FrozenScreenWindow& frozen = released != nullptr ? *released : frozenScreen();
-    frozen.hideRubberBand();
-    QCoreApplication::processEvents();
-    qCDebug(lcTrace, "outline hidden");
+    // The picture comes from the frozen image, not from the screen: the outline goes with the
+    // frozen screen, or with the selection where the hand-off fails.
     if (!handOff(area)) {
         platform_.beeper().beep();
         frozen.dropSelection();

@@ -164,6 +164,7 @@ void FrozenScreenWindow::park() {
         form_->setLeft(std::max(kParkedLeft, platform_.screen().desktopRightTwips()));
     }
     hide();
+    hideRubberBand(); // hidden, the window draws nothing for it
 }
 
 void FrozenScreenWindow::showInstructions() {
