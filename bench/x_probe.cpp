@@ -1,5 +1,7 @@
 #include "bench/x_probe.h"
 
+#include "host/x11/x11_key_hold.h"
+
 #include <xcb/xcbext.h>
 
 #include <sys/uio.h>
@@ -170,26 +172,12 @@ void XProbe::button(int number, bool press) {
 }
 
 void XProbe::tapKey(std::uint32_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(c_);
-    const int first = setup->min_keycode;
-    const int count = setup->max_keycode - first + 1;
-    auto map = reply(xcb_get_keyboard_mapping_reply(
-        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)),
-        nullptr));
-    if (!map) {
-        throw std::runtime_error("no keyboard mapping");
+    const std::vector<xcb_keycode_t> codes = host::keycodesOf(c_, keysym);
+    if (codes.empty()) {
+        throw std::runtime_error("no key for the keysym");
     }
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-    const int perCode = map->keysyms_per_keycode;
-    for (int i = 0; i < count * perCode; ++i) {
-        if (syms[i] == keysym) {
-            const auto code = static_cast<std::uint8_t>(first + i / perCode);
-            fakeInput(XCB_KEY_PRESS, code, 0, 0);
-            fakeInput(XCB_KEY_RELEASE, code, 0, 0);
-            return;
-        }
-    }
-    throw std::runtime_error("no key for the keysym");
+    fakeInput(XCB_KEY_PRESS, codes.front(), 0, 0);
+    fakeInput(XCB_KEY_RELEASE, codes.front(), 0, 0);
 }
 
 void XProbe::takeClipboard() {
