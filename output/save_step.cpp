@@ -1,6 +1,7 @@
 #include "output/save_step.h"
 
 #include "host/imaging/held_image.h"
+#include "host/imaging/picture_files.h"
 #include "host/runtime/error.h"
 #include "host/runtime/log.h"
 
@@ -9,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <exception>
+#include <future>
+#include <optional>
 
 namespace output {
 
@@ -21,7 +26,8 @@ constexpr std::int16_t kJpegQuality = 100;
 // The scratch file is a full copy of the screen: for the user's eyes only. A save keeps the
 // mode of the file it replaces, so the file is made private (created empty if need be) before
 // the picture is written over it; a file that this made is removed again when the write fails.
-void savePrivately(host::HeldImage& image, const QString& path) {
+// Nobody needs the file after a power cut, so the save does not wait for the disk.
+void savePrivately(const host::HeldImage& image, const QString& path) {
     constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(path);
     // NewOnly: created here or not at all, never through a link planted at the path.
@@ -32,7 +38,7 @@ void savePrivately(host::HeldImage& image, const QString& path) {
         file.setPermissions(kPrivate);
     }
     try {
-        image.save(path);
+        image.save(path, host::AtomicFile::Durability::Scratch);
     } catch (const host::Error&) {
         if (made) {
             QFile::remove(path);
@@ -45,7 +51,7 @@ void savePrivately(host::HeldImage& image, const QString& path) {
 // in the user's cache folder (an installed program's folder is not writable). Returns the
 // path written; when neither works, the application folder's error is the one reported, with
 // the scratch files named (the message adds only the picture's own path).
-QString writeScratch(host::HeldImage& image, const QString& appFolder) {
+QString writeScratch(const host::HeldImage& image, const QString& appFolder) {
     const QString path = scratchPath(appFolder);
     try {
         savePrivately(image, path);
@@ -64,6 +70,40 @@ QString writeScratch(host::HeldImage& image, const QString& appFolder) {
                                   .arg(path, fallback, appFolderError.text()));
         }
     }
+}
+
+// The JPG is made from the picture that the scratch file holds, read back. Where reading it
+// back gives the held image unchanged, the JPG is encoded while another thread writes the
+// scratch file, and the file is not read back; the target is replaced only once the scratch
+// file is written, as in the plain order.
+void saveJpegThroughScratch(host::HeldImage& image, const QString& appFolder,
+                            const QString& savedPath) {
+    if (!host::bmpReadsBackUnchanged(image.image())) {
+        const QString scratch = writeScratch(image, appFolder);
+        QCoreApplication::processEvents();
+        image.load(scratch);
+        image.setJpegQuality(kJpegQuality);
+        image.save(savedPath);
+        return;
+    }
+    const host::HeldImage written = image;
+    auto scratch = std::async(std::launch::async,
+                              [&written, &appFolder] { return writeScratch(written, appFolder); });
+    std::optional<host::PendingPictureFile> jpeg;
+    std::exception_ptr jpegFailure;
+    try {
+        jpeg.emplace(written.image(), savedPath, kJpegQuality);
+    } catch (...) {
+        jpegFailure = std::current_exception();
+    }
+    scratch.get(); // the scratch file's failure is the one reported: its step comes first
+    QCoreApplication::processEvents();
+    image.replace(written.image());
+    image.setJpegQuality(kJpegQuality);
+    if (jpegFailure) {
+        std::rethrow_exception(jpegFailure);
+    }
+    jpeg->commit();
 }
 
 } // namespace
@@ -93,10 +133,8 @@ void saveStep(host::HeldImage& image, const QString& appFolder, const QString& s
             image.reduceColors(kBitmapColors, false, true);
         }
     } else if (key == QLatin1String("JPG")) {
-        const QString scratch = writeScratch(image, appFolder);
-        QCoreApplication::processEvents();
-        image.load(scratch);
-        image.setJpegQuality(kJpegQuality);
+        saveJpegThroughScratch(image, appFolder, savedPath);
+        return;
     }
     image.save(savedPath);
 }

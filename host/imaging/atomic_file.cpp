@@ -48,8 +48,9 @@ void syncFolder(const QByteArray& folder) {
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& target)
-    : target_(QFile::encodeName(target)) {
+AtomicFile::AtomicFile(const QString& target, Durability durability)
+    : target_(QFile::encodeName(target))
+    , durability_(durability) {
     const QFileInfo info(target);
     folder_ = QFile::encodeName(info.path());
     // A short hidden name of our own: the target's name may already be as long as allowed.
@@ -113,7 +114,7 @@ void AtomicFile::commit() {
     }
     // On disk before it takes the target's name: after a power cut the target is the old file
     // or the whole new one, never an empty one.
-    if (firstError_ == 0 && ::fsync(::fileno(stream_)) != 0) {
+    if (firstError_ == 0 && durability_ == Durability::OnDisk && ::fsync(::fileno(stream_)) != 0) {
         firstError_ = errno;
     }
     if (firstError_ == 0 && unnamed_) {
@@ -133,7 +134,9 @@ void AtomicFile::commit() {
         }
         throw Error::fromErrno(firstError_);
     }
-    syncFolder(folder_);
+    if (durability_ == Durability::OnDisk) {
+        syncFolder(folder_);
+    }
 }
 
 void AtomicFile::giveName(int fd) {

@@ -11,11 +11,16 @@ namespace host {
 // it is written (O_TMPFILE), so a killed program leaves nothing behind; elsewhere it has a
 // fresh, unpredictable name and a file that is never committed is removed again. Temporary
 // names are created exclusively, so a link planted at the target or beside it is replaced,
-// never followed. commit() syncs the file before the rename and the folder after it.
-// Failures throw host::Error.
+// never followed. commit() syncs the file before the rename and the folder after it, unless
+// the file is a scratch file. Failures throw host::Error.
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString& target);
+    // Whether commit() waits until the file is on the disk. A scratch file that nobody needs
+    // after a power cut need not wait: it still appears complete or not at all while the
+    // machine runs.
+    enum class Durability { OnDisk, Scratch };
+
+    explicit AtomicFile(const QString& target, Durability durability = Durability::OnDisk);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -34,6 +39,7 @@ private:
     QByteArray target_;
     QByteArray folder_;
     QByteArray temporary_;
+    Durability durability_;
     bool unnamed_ = false; // made with O_TMPFILE: no name until giveName()
     bool named_ = false;
     std::FILE* stream_ = nullptr;

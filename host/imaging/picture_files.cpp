@@ -20,38 +20,56 @@ constexpr int kMaxPictureAllocationMB = static_cast<int>(kMaxPicturePixels * 4 /
 // these readers can take.
 constexpr qint64 kMaxPictureFileBytes = kMaxPicturePixels * 4 + 1024 * 1024;
 
-} // namespace
-
-void writePictureFile(const QImage& image, const QString& path, int jpegQuality) {
+// The format the path names, once there is a picture to write: both are checked before any
+// file is made.
+PictureFormat formatToWrite(const QImage& image, const QString& path) {
     if (image.isNull()) {
         throw Error(kErrorCannotWritePicture, QStringLiteral("There is no picture to save"));
     }
-    const PictureFormat format = formatFromExtension(path);
-    AtomicFile file(path);
-    switch (format) {
+    return formatFromExtension(path);
+}
+
+} // namespace
+
+PendingPictureFile::PendingPictureFile(const QImage& image, const QString& path, int jpegQuality,
+                                       AtomicFile::Durability durability)
+    : format_(formatToWrite(image, path))
+    , file_(path, durability) {
+    switch (format_) {
     case PictureFormat::Bmp:
-        writeBmp(image, file);
+        writeBmp(image, file_);
         break;
     case PictureFormat::Gif:
-        writeGif(image, file);
+        writeGif(image, file_);
         break;
     case PictureFormat::Jpg:
-        writeJpeg(image, jpegQuality, file);
+        writeJpeg(image, jpegQuality, file_);
         break;
     case PictureFormat::Tif:
-        writeTiff(image, file);
+        writeTiff(image, file_);
         break;
     case PictureFormat::Pcx:
-        writePcx(image, file);
+        writePcx(image, file_);
         break;
     case PictureFormat::Dcx:
-        writeDcx(image, file);
+        writeDcx(image, file_);
         break;
     case PictureFormat::Png:
-        writePng(image, file);
+        writePng(image, file_);
         break;
     }
-    file.commit();
+}
+
+void writePictureFile(const QImage& image, const QString& path, int jpegQuality,
+                      AtomicFile::Durability durability) {
+    PendingPictureFile(image, path, jpegQuality, durability).commit();
+}
+
+bool bmpReadsBackUnchanged(const QImage& image) {
+    // True colour is written as 24-bit rows and read back as RGB32; the resolution is stored
+    // in whole dots per metre, and nothing else of the image is.
+    return image.format() == QImage::Format_RGB32 && image.devicePixelRatio() == 1.0 &&
+           image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0 && image.textKeys().isEmpty();
 }
 
 QImage readPictureFile(const QString& path) {

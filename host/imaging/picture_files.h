@@ -1,14 +1,35 @@
 #pragma once
 
+#include "host/imaging/atomic_file.h"
+#include "host/imaging/picture_format.h"
+
 #include <QImage>
 #include <QString>
 
 namespace host {
 
-// Writes the image to the path in the format its extension names. The file appears complete
-// or not at all: an existing file of that name is replaced only after the new one is fully
-// written. Throws host::Error (errno errors for the file system, our own for the formats).
-void writePictureFile(const QImage& image, const QString& path, int jpegQuality);
+// A picture file written now and put in its place by commit(): until then an existing file of
+// that name stays as it was, and a file never committed leaves nothing behind. The format is
+// the one the path's extension names. Throws host::Error (errno errors for the file system,
+// our own for the formats).
+class PendingPictureFile {
+public:
+    PendingPictureFile(const QImage& image, const QString& path, int jpegQuality,
+                       AtomicFile::Durability durability = AtomicFile::Durability::OnDisk);
+    void commit() { file_.commit(); }
+
+private:
+    PictureFormat format_;
+    AtomicFile file_;
+};
+
+// Writes the image to the path at once: a pending file, committed.
+void writePictureFile(const QImage& image, const QString& path, int jpegQuality,
+                      AtomicFile::Durability durability = AtomicFile::Durability::OnDisk);
+
+// Whether a BMP file written from the image reads back as this very image: pixels, format and
+// resolution. Reading the file back can then be left out.
+bool bmpReadsBackUnchanged(const QImage& image);
 
 // Reads a picture file of any format that writePictureFile writes, recognised by its content.
 // Only a regular file is read; a picture beyond the limits of picture_limits.h, or data too

@@ -223,6 +223,44 @@ TEST_F(PictureFilesTest, FailuresLeaveExistingFilesIntact) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// Where the writer says a BMP reads back unchanged, reading it back gives the very image: the
+// save road then leaves the reading out.
+TEST_F(PictureFilesTest, BitmapsSaidToReadBackUnchangedDo) {
+    QImage dense = manyColors();
+    dense.setDotsPerMeterX(5000);
+    dense.setDotsPerMeterY(2835);
+    QImage doubled = manyColors();
+    doubled.setDevicePixelRatio(2);
+    QImage labelled = manyColors();
+    labelled.setText(QStringLiteral("Title"), QStringLiteral("shot"));
+    const struct {
+        const char* name;
+        QImage image;
+        bool unchanged;
+    } cases[] = {
+        {"true colour", manyColors(), true},
+        {"true colour, unusual resolution", dense, true},
+        {"with alpha", manyColors().convertToFormat(QImage::Format_ARGB32), false},
+        {"palette", fewColors(40).convertToFormat(QImage::Format_Indexed8), false},
+        {"device pixel ratio 2", doubled, false},
+        {"with a text", labelled, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::bmpReadsBackUnchanged(c.image), c.unchanged) << c.name;
+        if (!c.unchanged) {
+            continue;
+        }
+        host::writePictureFile(c.image, path("round.bmp"), 75);
+        const QImage read = host::readPictureFile(path("round.bmp"));
+        EXPECT_EQ(read, c.image) << c.name;
+        EXPECT_EQ(read.format(), c.image.format()) << c.name;
+        EXPECT_EQ(read.dotsPerMeterX(), c.image.dotsPerMeterX()) << c.name;
+        EXPECT_EQ(read.dotsPerMeterY(), c.image.dotsPerMeterY()) << c.name;
+        EXPECT_EQ(read.devicePixelRatio(), c.image.devicePixelRatio()) << c.name;
+        EXPECT_EQ(read.textKeys(), c.image.textKeys()) << c.name;
+    }
+}
+
 TEST_F(PictureFilesTest, LinkAtTheTargetIsReplacedNotFollowed) {
     const QString victim = path("victim.txt");
     {

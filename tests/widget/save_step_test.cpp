@@ -1,5 +1,6 @@
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/held_image.h"
+#include "host/imaging/picture_files.h"
 #include "host/runtime/error.h"
 #include "output/save_step.h"
 #include "tests/support/external_tool.h"
@@ -98,11 +99,20 @@ TEST_F(SaveStepTest, JpegGoesThroughTheScratchBitmap) {
     EXPECT_EQ(image.jpegQuality(), 100);
     EXPECT_EQ(identify(QStringLiteral("%Q"), path("shot.Jpg")), QStringLiteral("100"));
     EXPECT_GE(testing_support::psnr(ref, path("shot.Jpg")), 45);
+    // The held image is now the one the scratch file holds.
+    EXPECT_EQ(image.image(), host::readPictureFile(scratch));
+    EXPECT_EQ(image.image().format(), host::readPictureFile(scratch).format());
 
-    // A second JPG save replaces the scratch file.
+    // A second JPG save replaces the scratch file; a palette image is read back as a palette
+    // image.
     hold(gradient(40));
+    image.reduceColors(16, false, true);
+    const QImage reduced = image.image();
     save(QStringLiteral("second.jpg"));
-    EXPECT_EQ(differingPixels(reference(gradient(40)), scratch), QStringLiteral("0"));
+    EXPECT_EQ(differingPixels(reference(reduced), scratch), QStringLiteral("0"));
+    EXPECT_EQ(image.image(), host::readPictureFile(scratch));
+    EXPECT_EQ(image.image().format(), QImage::Format_Indexed8);
+    EXPECT_GE(testing_support::psnr(reference(reduced), path("second.jpg")), 45);
 }
 
 // A folder path that runs through a plain file: nobody, not even root, can create files there,
@@ -168,7 +178,8 @@ TEST_F(SaveStepTest, AFailureThrowsItsNumberAndASuccessWritesThePicture) {
     const struct {
         const char* name;
         int error;
-    } failures[] = {{"missing/shot.png", ENOENT}, {"shot.xyz", 30010}};
+    } failures[] = {
+        {"missing/shot.png", ENOENT}, {"missing/shot.jpg", ENOENT}, {"shot.xyz", 30010}};
     for (const auto& f : failures) {
         try {
             save(QString::fromLatin1(f.name));
