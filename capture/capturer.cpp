@@ -3,6 +3,7 @@
 #include "capture/capture_math.h"
 #include "capture/frozen_screen_window.h"
 #include "host/imaging/held_image.h"
+#include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/log.h"
@@ -238,7 +239,7 @@ void Capturer::captureWholeScreen() {
     // The desktop exactly, from its corner, at its full size. Each step of the hand-off is
     // guarded on its own: the capture ends whatever became of one of them.
     handOff(frozenScreen().frozenImage().rect());
-    heldBeforeFreeze_ = QImage();
+    host::releaseInBackground(heldBeforeFreeze_);
     parkFrozenScreens();
     otherWindows_.restore();
     emit captured();
@@ -255,7 +256,7 @@ void Capturer::takeSelection(const QRect& area) {
         frozen.dropSelection();
         return;
     }
-    heldBeforeFreeze_ = QImage();
+    host::releaseInBackground(heldBeforeFreeze_);
     parkFrozenScreens();
     otherWindows_.restore();
     qCDebug(lcTrace, "frozen screen parked");

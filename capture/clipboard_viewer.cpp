@@ -1,5 +1,6 @@
 #include "capture/clipboard_viewer.h"
 
+#include "host/imaging/image_buffer.h"
 #include "host/platform.h"
 #include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
@@ -41,6 +42,7 @@ void ClipboardViewer::readClipboard() {
     if (picture.cacheKey() == picture_.cacheKey()) {
         return; // the picture on show: a repaint would change no pixel
     }
+    host::releaseInBackground(picture_);
     picture_ = std::move(picture);
     update();
 }
