@@ -22,7 +22,7 @@ void writePng(const QImage& image, AtomicFile& file);
 QByteArray pngBytes(const QImage& image);
 // The same with the image data deflated in the stripes given, for tests that split small
 // pictures as large ones are split.
-QByteArray pngBytes(const QImage& image, DeflateStripes stripes);
+QByteArray pngBytes(const QImage& image, Stripes stripes);
 
 // Decoders for the formats Qt cannot read here. Each throws host::Error for a damaged file.
 QImage readTiff(const QByteArray& data);

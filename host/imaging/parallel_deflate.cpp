@@ -3,31 +3,20 @@
 #include "host/runtime/error.h"
 #include "host/runtime/error_numbers.h"
 
-#include <QThread>
-
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace host {
 
 namespace {
 
-constexpr std::size_t kStripeBytes = std::size_t{1} << 20;
-// Less than this is deflated in one go: threads would cost more than they save.
-constexpr std::size_t kParallelBytes = 256 * 1024;
-constexpr int kMostThreads = 4;
 constexpr std::size_t kWindowBytes = 32 * 1024;
 // Rows are made and deflated this many bytes at a time, while they are still in the cache.
 constexpr std::size_t kBatchBytes = 64 * 1024;
 constexpr std::size_t kOutputGrowth = 64 * 1024;
-constexpr int kPendingPerThread = 2;
 
 Error zlibFailure(int code, const z_stream& z) {
     if (code == Z_MEM_ERROR) {
@@ -50,7 +39,6 @@ struct Piece {
     std::vector<std::uint8_t> bytes;
     uLong adler = 1; // of the stripe's rows alone
     std::size_t rawBytes = 0;
-    bool done = false;
 };
 
 // A raw deflate stream (no header, no checksum) appending to a piece.
@@ -134,142 +122,31 @@ void deflateStripe(const DeflateRows& rows, int level, int first, int count, boo
     piece.rawBytes = std::size_t(count) * rowBytes;
 }
 
-// The stripes of one stream and the threads that deflate them. The calling thread writes the
-// pieces in order and deflates stripes too whenever the next piece is not ready yet.
-class StripeRun {
-public:
-    StripeRun(const DeflateRows& rows, int level, DeflateStripes stripes)
-        : rows_(rows)
-        , level_(level)
-        , stripeRows_(std::max(1, stripes.rows))
-        , count_(std::max(1, (rows.height + stripeRows_ - 1) / stripeRows_))
-        , pending_(kPendingPerThread * std::max(1, stripes.threads))
-        , pieces_(std::size_t(count_)) {
-        const int threads = std::min(stripes.threads, count_);
-        helpers_.reserve(std::size_t(std::max(0, threads - 1)));
-        for (int i = 1; i < threads; ++i) {
-            try {
-                helpers_.emplace_back([this] { help(); });
-            } catch (...) {
-                break; // fewer threads, the same stream
-            }
-        }
-    }
-
-    // Stops the helpers, also when the run failed half way.
-    ~StripeRun() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : helpers_) {
-            t.join();
-        }
-    }
-    StripeRun(const StripeRun&) = delete;
-    StripeRun& operator=(const StripeRun&) = delete;
-
-    void writeTo(const DeflateSink& sink) {
-        uLong adler = 1;
-        std::unique_lock lock(mutex_);
-        while (written_ < count_) {
-            if (failure_) {
-                std::rethrow_exception(failure_);
-            }
-            if (pieces_[std::size_t(written_)].done) {
-                Piece& piece = pieces_[std::size_t(written_)];
-                lock.unlock();
-                adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rawBytes));
-                if (written_ == count_ - 1) {
-                    for (const int shift : {24, 16, 8, 0}) {
-                        piece.bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
-                    }
-                }
-                sink(piece.bytes.data(), piece.bytes.size());
-                std::vector<std::uint8_t>().swap(piece.bytes);
-                lock.lock();
-                ++written_;
-                changed_.notify_all(); // room for another stripe
-            } else if (claimable()) {
-                const int i = next_++;
-                lock.unlock();
-                deflate(i);
-                lock.lock();
-                pieces_[std::size_t(i)].done = true;
-            } else {
-                changed_.wait(lock);
-            }
-        }
-    }
-
-private:
-    bool claimable() const { return next_ < count_ && next_ < written_ + pending_; }
-
-    void deflate(int i) {
-        const int first = i * stripeRows_;
-        deflateStripe(rows_, level_, first, std::min(stripeRows_, rows_.height - first), i == 0,
-                      i == count_ - 1, pieces_[std::size_t(i)]);
-    }
-
-    void help() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return stop_ || claimable(); });
-            if (stop_) {
-                return;
-            }
-            const int i = next_++;
-            lock.unlock();
-            try {
-                deflate(i);
-            } catch (...) {
-                lock.lock();
-                if (!failure_) {
-                    failure_ = std::current_exception();
-                }
-                stop_ = true;
-                changed_.notify_all();
-                return;
-            }
-            lock.lock();
-            pieces_[std::size_t(i)].done = true;
-            changed_.notify_all();
-        }
-    }
-
-    const DeflateRows& rows_;
-    const int level_;
-    const int stripeRows_;
-    const int count_;
-    const int pending_; // stripes taken but not yet written, at most
-    std::vector<Piece> pieces_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int next_ = 0;    // the next stripe to take
-    int written_ = 0; // stripes given to the sink
-    bool stop_ = false;
-    std::exception_ptr failure_;
-    std::vector<std::thread> helpers_;
-};
-
 } // namespace
 
-DeflateStripes stripesFor(const DeflateRows& rows) {
-    // The cores this process may run on, which may be fewer than the machine has.
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMostThreads);
-    if (cores == 1 || rows.rowBytes * std::size_t(rows.height) < kParallelBytes) {
-        return {std::max(1, rows.height), 1};
-    }
-    const int byBytes = static_cast<int>(std::max<std::size_t>(1, kStripeBytes / rows.rowBytes));
-    const int byThreads = (rows.height + cores - 1) / cores;
-    return {std::min(byBytes, byThreads), cores};
-}
-
-void deflateRows(const DeflateRows& rows, int level, DeflateStripes stripes,
-                 const DeflateSink& sink) {
-    StripeRun run(rows, level, stripes);
-    run.writeTo(sink);
+void deflateRows(const DeflateRows& rows, int level, Stripes stripes, const ByteSink& sink) {
+    const int stripeRows = std::max(1, stripes.rows);
+    const int count = std::max(1, (rows.height + stripeRows - 1) / stripeRows);
+    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    uLong adler = 1;
+    runStripes(
+        count, stripes.threads,
+        [&](int i) {
+            const int first = i * stripeRows;
+            deflateStripe(rows, level, first, std::min(stripeRows, rows.height - first), i == 0,
+                          i == count - 1, pieces[std::size_t(i)]);
+        },
+        [&](int i) {
+            Piece& piece = pieces[std::size_t(i)];
+            adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rawBytes));
+            if (i == count - 1) {
+                for (const int shift : {24, 16, 8, 0}) {
+                    piece.bytes.push_back(static_cast<std::uint8_t>(adler >> shift));
+                }
+            }
+            sink(piece.bytes.data(), piece.bytes.size());
+            std::vector<std::uint8_t>().swap(piece.bytes);
+        });
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/imaging/stripe_run.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,20 +20,6 @@ struct DeflateRows {
     std::function<Writer()> writer;
 };
 
-// How the rows are split: rows per stripe, and the threads that deflate stripes, the calling
-// thread among them.
-struct DeflateStripes {
-    int rows = 1;
-    int threads = 1;
-};
-
-// Stripes of about a megabyte, on as many threads as the machine has cores (a few at most);
-// one stripe for a small picture.
-DeflateStripes stripesFor(const DeflateRows& rows);
-
-// The zlib stream in pieces, in order.
-using DeflateSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-
 // Deflates the rows at `level` into one zlib stream, stripe by stripe on several threads at
 // once. Each stripe starts with the 32 KB of rows before it as its dictionary, so the split
 // costs little in size, and all but the last end on a byte boundary, so the pieces join into
@@ -39,7 +27,6 @@ using DeflateSink = std::function<void(const std::uint8_t* data, std::size_t siz
 // first with the stream's header, the last with its checksum); pieces done out of turn wait,
 // at most two per thread. The first failure, of the sink or of a stripe, is thrown once every
 // thread has stopped.
-void deflateRows(const DeflateRows& rows, int level, DeflateStripes stripes,
-                 const DeflateSink& sink);
+void deflateRows(const DeflateRows& rows, int level, Stripes stripes, const ByteSink& sink);
 
 } // namespace host

@@ -41,7 +41,7 @@ constexpr std::size_t kMostChunkBytes = std::size_t{1} << 30; // PNG allows up t
 // the chunks before the image data only, and the image data and the end go out as chunks
 // written here.
 void writeToSink(png_structp png, png_bytep data, png_size_t length) {
-    (*static_cast<const DeflateSink*>(png_get_io_ptr(png)))(data, length);
+    (*static_cast<const ByteSink*>(png_get_io_ptr(png)))(data, length);
 }
 void flushNothing(png_structp /*png*/) {}
 
@@ -62,7 +62,7 @@ struct Header {
 };
 
 // The signature, IHDR, PLTE and pHYs.
-void writeHeader(const Header& header, const DeflateSink& sink) {
+void writeHeader(const Header& header, const ByteSink& sink) {
     QString problem;
     std::vector<png_color> palette;
     for (const QRgb c : header.palette) {
@@ -84,7 +84,7 @@ void writeHeader(const Header& header, const DeflateSink& sink) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         throw Error(kErrorCannotWritePicture, QStringLiteral("PNG: %1").arg(problem));
     }
-    png_set_write_fn(png, const_cast<DeflateSink*>(&sink), writeToSink, flushNothing);
+    png_set_write_fn(png, const_cast<ByteSink*>(&sink), writeToSink, flushNothing);
     const auto width = static_cast<png_uint_32>(header.width);
     const auto height = static_cast<png_uint_32>(header.height);
     if (palette.empty()) {
@@ -102,7 +102,7 @@ void writeHeader(const Header& header, const DeflateSink& sink) {
     png_write_info(png, info);
 }
 
-void writeChunk(const DeflateSink& sink, const char* type, const std::uint8_t* data,
+void writeChunk(const ByteSink& sink, const char* type, const std::uint8_t* data,
                 std::size_t size) {
     const auto bigEndian = [](std::uint32_t v) {
         return std::array<std::uint8_t, 4>{
@@ -123,8 +123,7 @@ void writeChunk(const DeflateSink& sink, const char* type, const std::uint8_t* d
 }
 
 // The image data as IDAT chunks, one or more a piece, and the end of the file.
-void writeImageData(const DeflateRows& rows, int level, DeflateStripes stripes,
-                    const DeflateSink& sink) {
+void writeImageData(const DeflateRows& rows, int level, Stripes stripes, const ByteSink& sink) {
     deflateRows(rows, level, stripes, [&sink](const std::uint8_t* data, std::size_t size) {
         for (std::size_t at = 0; at < size; at += kMostChunkBytes) {
             writeChunk(sink, "IDAT", data + at, std::min(kMostChunkBytes, size - at));
@@ -168,7 +167,7 @@ RowFilter chooseFilter(const QImage& rgb) {
     const auto size = [&](RowFilter filter) {
         const DeflateRows rows = filteredRows(sample, filter);
         std::size_t bytes = 0;
-        deflateRows(rows, levelFor(filter), stripesFor(rows),
+        deflateRows(rows, levelFor(filter), stripesFor(rows.height, rows.rowBytes),
                     [&bytes](const std::uint8_t*, std::size_t n) { bytes += n; });
         return bytes;
     };
@@ -191,8 +190,8 @@ DeflateRows paletteRows(const ExactPalette& palette, int depth) {
 
 // The whole PNG file: a palette when the picture has 256 colours or fewer, else RGB with the
 // row filter that suits it. Stripes as given, or as suit the picture and the machine.
-void encodePicture(const QImage& image, const DeflateSink& sink,
-                   const std::optional<DeflateStripes>& stripes) {
+void encodePicture(const QImage& image, const ByteSink& sink,
+                   const std::optional<Stripes>& stripes) {
     Header header{
         image.width(), image.height(), image.dotsPerMeterX(), image.dotsPerMeterY(), {}, 8};
     if (std::optional<ExactPalette> palette = ExactPalette::of(image, 256)) {
@@ -201,7 +200,8 @@ void encodePicture(const QImage& image, const DeflateSink& sink,
         header.depth = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
         const DeflateRows rows = paletteRows(*palette, header.depth);
         writeHeader(header, sink);
-        writeImageData(rows, levelFor(RowFilter::None), stripes.value_or(stripesFor(rows)), sink);
+        writeImageData(rows, levelFor(RowFilter::None),
+                       stripes.value_or(stripesFor(rows.height, rows.rowBytes)), sink);
         return;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -209,10 +209,11 @@ void encodePicture(const QImage& image, const DeflateSink& sink,
     const RowFilter filter = chooseFilter(rgb);
     const DeflateRows rows = filteredRows(lines, filter);
     writeHeader(header, sink);
-    writeImageData(rows, levelFor(filter), stripes.value_or(stripesFor(rows)), sink);
+    writeImageData(rows, levelFor(filter), stripes.value_or(stripesFor(rows.height, rows.rowBytes)),
+                   sink);
 }
 
-QByteArray encodeToBytes(const QImage& image, const std::optional<DeflateStripes>& stripes) {
+QByteArray encodeToBytes(const QImage& image, const std::optional<Stripes>& stripes) {
     QByteArray bytes;
     encodePicture(
         image,
@@ -235,7 +236,7 @@ QByteArray pngBytes(const QImage& image) {
     return encodeToBytes(image, std::nullopt);
 }
 
-QByteArray pngBytes(const QImage& image, DeflateStripes stripes) {
+QByteArray pngBytes(const QImage& image, Stripes stripes) {
     return encodeToBytes(image, stripes);
 }
 

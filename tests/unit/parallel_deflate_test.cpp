@@ -20,8 +20,7 @@ std::uint8_t byteOf(int y, std::size_t i) {
 
 // The stream of rows that throw at `failingRow`, with a sink that throws at piece
 // `failingPiece`; the whole stream when neither does.
-std::vector<std::uint8_t> deflateFailing(host::DeflateStripes stripes, int failingRow,
-                                         int failingPiece) {
+std::vector<std::uint8_t> deflateFailing(host::Stripes stripes, int failingRow, int failingPiece) {
     const host::DeflateRows rows{kHeight, kRowBytes, [failingRow] {
                                      return [failingRow](int y, std::uint8_t* out) {
                                          if (y == failingRow) {
@@ -48,7 +47,7 @@ std::vector<std::uint8_t> deflateFailing(host::DeflateStripes stripes, int faili
 TEST(ParallelDeflate, FailuresReachTheCaller) {
     struct Case {
         const char* name;
-        host::DeflateStripes stripes;
+        host::Stripes stripes;
         int failingRow;
         int failingPiece;
         const char* error;
@@ -73,9 +72,8 @@ TEST(ParallelDeflate, FailuresReachTheCaller) {
 
 // Without failures zlib inflates the joined stripes back to the rows, its checksum included.
 TEST(ParallelDeflate, StripesJoinIntoOneStream) {
-    for (const host::DeflateStripes stripes :
-         {host::DeflateStripes{kHeight, 1}, host::DeflateStripes{1, 2},
-          host::DeflateStripes{7, 3}}) {
+    for (const host::Stripes stripes :
+         {host::Stripes{kHeight, 1}, host::Stripes{1, 2}, host::Stripes{7, 3}}) {
         SCOPED_TRACE(stripes.rows);
         const std::vector<std::uint8_t> stream = deflateFailing(stripes, -1, -1);
         std::vector<std::uint8_t> rows(kHeight * kRowBytes + 1);

@@ -86,22 +86,22 @@ TEST(PngStripes, StripedPicturesReadBackIdentical) {
     struct Case {
         const char* name;
         QImage image;
-        std::optional<host::DeflateStripes> stripes; // none: as the encoder chooses
-        const char* filters;                         // the row filters expected in the file
+        std::optional<host::Stripes> stripes; // none: as the encoder chooses
+        const char* filters;                  // the row filters expected in the file
     };
     const Case cases[] = {
-        {"one row", photo(1000, 1), host::DeflateStripes{1, 1}, "4"},
-        {"two rows, a stripe each", photo(1000, 2), host::DeflateStripes{1, 2}, "4"},
-        {"stripes not dividing the height", photo(301, 37), host::DeflateStripes{5, 3}, "4"},
-        {"many stripes on one thread", photo(301, 37), host::DeflateStripes{4, 1}, "4"},
-        {"flat, many stripes", flat(301, 37), host::DeflateStripes{3, 2}, "0"},
-        {"rows wider than the window", photo(3001, 9), host::DeflateStripes{2, 2}, "4"},
-        {"a window of many rows", flat(40, 2000), host::DeflateStripes{150, 2}, "0"},
+        {"one row", photo(1000, 1), host::Stripes{1, 1}, "4"},
+        {"two rows, a stripe each", photo(1000, 2), host::Stripes{1, 2}, "4"},
+        {"stripes not dividing the height", photo(301, 37), host::Stripes{5, 3}, "4"},
+        {"many stripes on one thread", photo(301, 37), host::Stripes{4, 1}, "4"},
+        {"flat, many stripes", flat(301, 37), host::Stripes{3, 2}, "0"},
+        {"rows wider than the window", photo(3001, 9), host::Stripes{2, 2}, "4"},
+        {"a window of many rows", flat(40, 2000), host::Stripes{150, 2}, "0"},
         {"large enough to split itself", photo(800, 600), std::nullopt, "4"},
-        {"palette, 1 bit", fewColors(61, 37, 2), host::DeflateStripes{3, 2}, "0"},
-        {"palette, 2 bits", fewColors(61, 37, 4), host::DeflateStripes{3, 2}, "0"},
-        {"palette, 4 bits", fewColors(61, 37, 16), host::DeflateStripes{3, 2}, "0"},
-        {"palette, 8 bits", fewColors(61, 37, 200), host::DeflateStripes{5, 3}, "0"},
+        {"palette, 1 bit", fewColors(61, 37, 2), host::Stripes{3, 2}, "0"},
+        {"palette, 2 bits", fewColors(61, 37, 4), host::Stripes{3, 2}, "0"},
+        {"palette, 4 bits", fewColors(61, 37, 16), host::Stripes{3, 2}, "0"},
+        {"palette, 8 bits", fewColors(61, 37, 200), host::Stripes{5, 3}, "0"},
         {"palette, split itself", fewColors(1500, 800, 256), std::nullopt, "0"},
     };
     QTemporaryDir dir;
