@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format git
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
-  imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils
+  imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils libjpeg-turbo-progs
   cups cups-client cups-bsd printer-driver-cups-pdf
   desktop-file-utils appstream man-db librsvg2-bin
   dpkg-dev debhelper fakeroot lintian mmdebstrap
