@@ -125,6 +125,12 @@ void AtomicFile::commit() {
     }
     stream_ = nullptr;
     committed_ = true;
+    if (firstError_ == 0 && durability_ == Durability::Scratch) {
+        // A rename over an existing file makes ext4 write the new one out at once, its guard
+        // for files replaced without a sync: 20-30 ms for a 4K scratch bitmap. A scratch file
+        // may be missing for a moment instead. (A link or a folder there is not followed.)
+        ::unlink(target_.constData());
+    }
     if (firstError_ == 0 && ::rename(temporary_.constData(), target_.constData()) != 0) {
         firstError_ = errno;
     }

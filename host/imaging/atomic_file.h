@@ -17,7 +17,7 @@ class AtomicFile {
 public:
     // Whether commit() waits until the file is on the disk. A scratch file that nobody needs
     // after a power cut need not wait: it still appears complete or not at all while the
-    // machine runs.
+    // machine runs, though the file it replaces is removed a moment before.
     enum class Durability { OnDisk, Scratch };
 
     explicit AtomicFile(const QString& target, Durability durability = Durability::OnDisk);
