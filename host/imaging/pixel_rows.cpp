@@ -1,4 +1,4 @@
-#include "host/imaging/png_rows.h"
+#include "host/imaging/pixel_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -12,20 +12,36 @@ namespace host {
 
 namespace {
 
-// Memory order of a 32-bit pixel's red, green and blue bytes.
+// Memory order of a 32-bit pixel's red, green and blue bytes, and of its blue, green and red.
 constexpr std::array<int, 3> kRgbBytes =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? std::array{2, 1, 0} : std::array{1, 2, 3};
+constexpr std::array<int, 3> kBgrBytes = {kRgbBytes[2], kRgbBytes[1], kRgbBytes[0]};
 
-// On processors with SSSE3 the compiler makes this loop one byte shuffle per four pixels.
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("ssse3", "default")))
-#endif
-void packRgb(const std::uint8_t* pixels, int count, std::uint8_t* out) {
+// Three of each pixel's four bytes, in the order given.
+template <const std::array<int, 3>& Order>
+inline void packBytes(const std::uint8_t* pixels, int count, std::uint8_t* out) {
     for (int x = 0; x < count; ++x, pixels += 4, out += 3) {
-        out[0] = pixels[kRgbBytes[0]];
-        out[1] = pixels[kRgbBytes[1]];
-        out[2] = pixels[kRgbBytes[2]];
+        out[0] = pixels[Order[0]];
+        out[1] = pixels[Order[1]];
+        out[2] = pixels[Order[2]];
     }
+}
+
+// On processors with SSSE3 the compiler makes these loops one byte shuffle per four pixels.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SKRIMO_WITH_BYTE_SHUFFLES __attribute__((target_clones("ssse3", "default")))
+#else
+#define SKRIMO_WITH_BYTE_SHUFFLES
+#endif
+
+SKRIMO_WITH_BYTE_SHUFFLES
+void packRgb(const std::uint8_t* pixels, int count, std::uint8_t* out) {
+    packBytes<kRgbBytes>(pixels, count, out);
+}
+
+SKRIMO_WITH_BYTE_SHUFFLES
+void packBgr(const std::uint8_t* pixels, int count, std::uint8_t* out) {
+    packBytes<kBgrBytes>(pixels, count, out);
 }
 
 // The PNG standard's predictor from the left, above and upper left bytes.
@@ -133,6 +149,10 @@ void packIndexes(const std::uint8_t* indexes, int width, int depth, std::uint8_t
         }
         *out++ = static_cast<std::uint8_t>(byte);
     }
+}
+
+void packBgrRow(const QRgb* row, int width, std::uint8_t* out) {
+    packBgr(reinterpret_cast<const std::uint8_t*>(row), width, out);
 }
 
 } // namespace host

@@ -15,6 +15,9 @@ enum class RowFilter : std::uint8_t { None = 0, Paeth = 4 };
 void filterRgbRow(const QRgb* row, const QRgb* above, int width, RowFilter filter,
                   std::uint8_t* out);
 
+// A 32-bit row as a 24-bit BMP stores it: blue, green and red of each pixel. 3 * width bytes.
+void packBgrRow(const QRgb* row, int width, std::uint8_t* out);
+
 // Palette indexes, one byte each, packed `depth` bits each (1, 2, 4 or 8), the leftmost pixel
 // in the high bits.
 void packIndexes(const std::uint8_t* indexes, int width, int depth, std::uint8_t* out);

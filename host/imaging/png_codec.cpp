@@ -3,7 +3,7 @@
 #include "host/imaging/exact_palette.h"
 #include "host/imaging/parallel_deflate.h"
 #include "host/imaging/picture_format.h"
-#include "host/imaging/png_rows.h"
+#include "host/imaging/pixel_rows.h"
 
 #include "host/runtime/error.h"
 

@@ -4,6 +4,7 @@
 #include "tests/support/external_tool.h"
 #include "tests/support/file_size_limit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -221,6 +222,28 @@ TEST_F(PictureFilesTest, FailuresLeaveExistingFilesIntact) {
     EXPECT_EQ(old.readAll(), QByteArray("the old picture"));
     // No half-written file stays behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// True-colour bitmaps are written row by row by our own code: byte for byte what Qt's writer
+// makes, for every row padding and resolution.
+TEST_F(PictureFilesTest, TrueColourBitmapsAreWhatQtWrites) {
+    for (const int width : {1, 2, 3, 4, 61}) {
+        QImage image = manyColors().copy(0, 0, width, 37);
+        image.setDotsPerMeterX(3780 + width);
+        image.setDotsPerMeterY(2835);
+        for (const QImage& source : {image, image.convertToFormat(QImage::Format_ARGB32)}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", format " +
+                         std::to_string(source.format()));
+            host::writePictureFile(source, path("ours.bmp"), 75);
+            QByteArray qts;
+            QBuffer buffer(&qts);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"));
+            QFile ours(path("ours.bmp"));
+            ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+            EXPECT_EQ(ours.readAll(), qts);
+        }
+    }
 }
 
 // Where the writer says a BMP reads back unchanged, reading it back gives the very image: the
