@@ -1,5 +1,6 @@
 // Paints the coordinate pattern on the root window of $DISPLAY and leaves it there: the pixmap
 // is kept by the server after this program exits, so the root shows it under every window.
+// With --noise it paints pseudo-random pixels instead: a desktop no encoder can make small.
 #include "tests/e2e/support/root_pattern.h"
 
 #include <xcb/xcb.h>
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,6 +35,15 @@ std::uint32_t pixelValue(const xcb_visualtype_t& visual, e2e::Rgb colour) {
            place(colour.b, visual.blue_mask);
 }
 
+// The same pixels every time: xorshift32.
+e2e::Rgb noiseColour(std::uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return {static_cast<std::uint8_t>(state), static_cast<std::uint8_t>(state >> 8),
+            static_cast<std::uint8_t>(state >> 16)};
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "paint_root_pattern: %s\n", what);
     return 1;
@@ -40,7 +51,9 @@ int fail(const char* what) {
 
 } // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    const bool noise = argc > 1 && std::strcmp(argv[1], "--noise") == 0;
+    std::uint32_t noiseState = 2463534242U;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         return fail("cannot open the display");
@@ -72,8 +85,8 @@ int main() {
         band.resize(static_cast<std::size_t>(rows) * width);
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < width; ++x) {
-                band[static_cast<std::size_t>(y) * width + x] =
-                    pixelValue(*visual, e2e::patternColour(x, top + y));
+                band[static_cast<std::size_t>(y) * width + x] = pixelValue(
+                    *visual, noise ? noiseColour(noiseState) : e2e::patternColour(x, top + y));
             }
         }
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, rows, 0, top, 0,

@@ -176,7 +176,7 @@ std::string contents(const fs::path& file) {
 // new one is complete, and nothing else is left in the folder.
 TEST(KilledSave, LeavesTheOldFileAndNothingElse) {
     XSession session({.width = 3840, .height = 2160});
-    session.paintPattern();
+    session.paintNoise(); // a save long enough to be met at work
     const fs::path out = session.folder() / "out";
     fs::create_directories(out);
     const fs::path target = out / "shot.png";
@@ -193,6 +193,8 @@ TEST(KilledSave, LeavesTheOldFileAndNothingElse) {
         submitSaveAs(session, app, target.string());
         const bool writing = waitUntil([&] { return writesInto(app.pid(), out); }, 10s, 1ms);
         std::this_thread::sleep_for(moment);
+        // Held still first, so that the save cannot end between the look and the kill.
+        ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGSTOP), 0);
         const bool stillWriting = writing && writesInto(app.pid(), out);
         ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGKILL), 0);
         ASSERT_TRUE(app.waitForExit(5s));

@@ -376,7 +376,15 @@ bool XSession::isAbove(WindowId upper, WindowId lower) {
 }
 
 void XSession::paintPattern() {
-    const CommandResult result = run({PAINT_ROOT_PATTERN});
+    paintRoot({PAINT_ROOT_PATTERN});
+}
+
+void XSession::paintNoise() {
+    paintRoot({PAINT_ROOT_PATTERN, "--noise"});
+}
+
+void XSession::paintRoot(const std::vector<std::string>& painter) {
+    const CommandResult result = run(painter);
     if (result.exitCode != 0) {
         throw std::runtime_error("painting the root window failed: " + result.err);
     }

@@ -155,6 +155,9 @@ public:
     // --- Screen and clipboard ---
     // Paints the coordinate pattern (root_pattern.h) on the root window.
     void paintPattern();
+    // Paints pseudo-random pixels on the root window: a desktop whose pictures take long to
+    // save, whatever the encoder.
+    void paintNoise();
     // The whole screen as a PNG file in the session's folder (`import -window root`).
     std::filesystem::path screenshot(const std::string& name = "screen.png");
     // The clipboard's image as PNG (`xclip ... -t image/png -o`); nothing when it holds none.
@@ -166,6 +169,7 @@ private:
     void startServer();
     void startWindowManager();
     void xdotool(const std::vector<std::string>& args);
+    void paintRoot(const std::vector<std::string>& painter);
 
     SessionOptions options_;
     std::filesystem::path folder_;
