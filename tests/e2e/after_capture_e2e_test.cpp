@@ -50,17 +50,19 @@ TEST_F(AfterCapture, TheViewerPassesTheMainWindowsKeysOn) {
 }
 
 TEST_F(AfterCapture, ACancelledCaptureKeepsTheHeldImageAndTheViewer) {
-    // The viewer's place once the window manager has settled it (on a busy machine it may
-    // still move just after it takes the focus).
-    Rect viewerBefore = session.frame(*viewer);
+    // The viewer's place once the window manager has settled it: it may still move, or fit
+    // itself to its frame, just after it takes the focus. Settled is the same frame in two
+    // looks a while apart.
+    std::optional<Rect> lastLook;
+    Rect viewerBefore;
     waitUntil(
         [&] {
-            const Rect now = session.frame(*viewer);
-            const bool settled = now == viewerBefore;
-            viewerBefore = now;
+            viewerBefore = session.frame(*viewer);
+            const bool settled = lastLook == viewerBefore;
+            lastLook = viewerBefore;
             return settled;
         },
-        3s, 200ms);
+        3s, 300ms);
     // The next freeze reads another desktop: what it reads must not reach the picture held.
     ASSERT_EQ(session.run({"xsetroot", "-solid", "red"}).exitCode, 0);
     session.activate(app->mainWindow());
@@ -72,7 +74,8 @@ TEST_F(AfterCapture, ACancelledCaptureKeepsTheHeldImageAndTheViewer) {
     EXPECT_TRUE(waitUntil(
         [&] { return session.windows().mapped(*viewer) && session.frame(*viewer) == viewerBefore; },
         3s))
-        << "the viewer is not back where it was: " << session.frame(*viewer);
+        << "the viewer is not back where it was, " << viewerBefore << ": "
+        << session.frame(*viewer);
 
     // Save As still has the first capture to save.
     const fs::path saved = session.folder() / "kept.png";
