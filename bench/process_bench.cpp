@@ -14,6 +14,7 @@
 //             `xclip -i` of a PNG file, seen and pasted the same way
 //   f9        F9 until the clipboard offers the picture, beside the timer plus that floor;
 //             then the process's peak memory
+//   Each capture row gives the quartiles of its runs beside the median.
 //   --trace   prints the program's own trace of the last release and F9 (its skrimo.trace
 //             lines, timed from the release or the key)
 #include "bench/resident_memory.h"
@@ -182,14 +183,20 @@ Launch launch(XProbe& x, const std::string& program, int settleMs) {
 
 void startup(XProbe& x, const std::string& skrimo, const std::string& bare, int runs,
              double frameMb) {
-    std::vector<double> skrimoMs, bareMs;
+    std::vector<double> skrimoMs, bareMs, pairRatios;
     for (int i = 0; i < runs; ++i) { // alternated, so both meet the same machine
         bareMs.push_back(launch(x, bare, 0).mappedMs);
         skrimoMs.push_back(launch(x, skrimo, 0).mappedMs);
+        pairRatios.push_back(skrimoMs.back() / bareMs.back());
     }
     const double s = probe::median(skrimoMs);
     const double b = probe::median(bareMs);
-    std::printf("  launch to main window mapped: %.1f; bare Qt window %.1f (%.2fx)\n", s, b, s / b);
+    // Each launch beside the bare one just before it: steadier than two medians when the
+    // machine's pace drifts during the run.
+    const probe::Quartiles pairs = probe::quartiles(pairRatios);
+    std::printf("  launch to main window mapped: %.1f; bare Qt window %.1f (%.2fx); launch pairs "
+                "%.2fx (quartiles %.2f-%.2f)\n",
+                s, b, s / b, pairs.median, pairs.lower, pairs.upper);
 
     std::vector<double> skrimoIdle, bareIdle, skrimoPeak, barePeak;
     for (int i = 0; i < std::min(runs, 3); ++i) {
@@ -260,8 +267,14 @@ Seen watchCapture(XProbe& x, long pid, Clock::time_point start) {
     return seen;
 }
 
-// The medians of repeated observations, each a pause after the one before.
-Seen medians(int runs, const std::function<Seen()>& once) {
+// The medians of repeated observations, each a pause after the one before, and the spread of
+// the clipboard's.
+struct SeenRuns {
+    Seen median;
+    probe::Quartiles clipboard;
+};
+
+SeenRuns medians(int runs, const std::function<Seen()>& once) {
     std::vector<double> clip, viewer, pasted;
     for (int i = 0; i < runs; ++i) {
         const Seen seen = once();
@@ -270,7 +283,8 @@ Seen medians(int runs, const std::function<Seen()>& once) {
         pasted.push_back(seen.pastedMs);
         sleepMs(300);
     }
-    return {probe::median(clip), probe::median(viewer), probe::median(pasted)};
+    return {{probe::median(clip), probe::median(viewer), probe::median(pasted)},
+            probe::quartiles(clip)};
 }
 
 void focusMainWindow(XProbe& x, long pid) {
@@ -321,7 +335,7 @@ Seen f9Once(XProbe& x, long pid, double& startedMs) {
 
 void captures(XProbe& x, const std::string& skrimo, const std::string& picture, int runs,
               bool release, bool f9, bool withTrace, double frameMb) {
-    const Seen floors = medians(runs, [&] { return clipboardFloor(x, picture); });
+    const Seen floors = medians(runs, [&] { return clipboardFloor(x, picture); }).median;
     const double floor = floors.clipboardMs;
     const double floorPaste = floors.pastedMs;
     std::printf("  clipboard set by xclip -i, seen from outside (the floor): %.1f; pasted as PNG "
@@ -342,18 +356,27 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
     sleepMs(1500); // the warm-up after the map
     const double idleMb = app.residentMb();
     if (release) {
-        const Seen seen = medians(runs, [&] { return releaseOnce(x, app.pid(), lastReleaseMs); });
+        const SeenRuns runsSeen =
+            medians(runs, [&] { return releaseOnce(x, app.pid(), lastReleaseMs); });
+        const Seen& seen = runsSeen.median;
         std::printf("  release of a %dx%d section until the clipboard offers it: %.1f (floor "
-                    "+%.1f); viewer mapped %.1f; pasted as PNG %.1f (floor +%.1f)\n",
+                    "+%.1f, quartiles +%.1f to +%.1f); viewer mapped %.1f; pasted as PNG %.1f "
+                    "(floor +%.1f)\n",
                     x.width() - 7, x.height() - 7, seen.clipboardMs, seen.clipboardMs - floor,
+                    runsSeen.clipboard.lower - floor, runsSeen.clipboard.upper - floor,
                     seen.viewerMs, seen.pastedMs, seen.pastedMs - floorPaste);
     }
     if (f9) {
-        const Seen seen = medians(runs, [&] { return f9Once(x, app.pid(), lastF9Ms); });
+        const SeenRuns runsSeen = medians(runs, [&] { return f9Once(x, app.pid(), lastF9Ms); });
+        const Seen& seen = runsSeen.median;
+        const double timerAndFloor = kTimerMs + floor;
         std::printf("  F9 until the clipboard offers the picture: %.1f (timer %d + floor + "
-                    "%.1f); viewer mapped %.1f; pasted as PNG %.1f (timer + floor + %.1f)\n",
-                    seen.clipboardMs, kTimerMs, seen.clipboardMs - kTimerMs - floor, seen.viewerMs,
-                    seen.pastedMs, seen.pastedMs - kTimerMs - floorPaste);
+                    "%.1f, quartiles +%.1f to +%.1f); viewer mapped %.1f; pasted as PNG %.1f "
+                    "(timer + floor + %.1f)\n",
+                    seen.clipboardMs, kTimerMs, seen.clipboardMs - timerAndFloor,
+                    runsSeen.clipboard.lower - timerAndFloor,
+                    runsSeen.clipboard.upper - timerAndFloor, seen.viewerMs, seen.pastedMs,
+                    seen.pastedMs - kTimerMs - floorPaste);
     }
     const double peak = app.stop();
     if (withTrace) {

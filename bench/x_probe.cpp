@@ -46,6 +46,17 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+Quartiles quartiles(std::vector<double> v) {
+    if (v.size() < 2) {
+        const double only = median(v);
+        return {only, only, only};
+    }
+    std::sort(v.begin(), v.end());
+    // The middle value of an odd count belongs to neither half.
+    const auto half = static_cast<std::ptrdiff_t>(v.size() / 2);
+    return {median({v.begin(), v.begin() + half}), median(v), median({v.end() - half, v.end()})};
+}
+
 XProbe::XProbe()
     : c_(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(c_) != 0) {

@@ -21,6 +21,14 @@ inline double msSince(Clock::time_point start) {
 
 double median(std::vector<double> values);
 
+// A median with the spread around it: the medians of the values below and above it.
+struct Quartiles {
+    double lower = 0;
+    double median = 0;
+    double upper = 0;
+};
+Quartiles quartiles(std::vector<double> values);
+
 class XProbe {
 public:
     XProbe(); // $DISPLAY; throws std::runtime_error when it cannot be reached
