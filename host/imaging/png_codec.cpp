@@ -122,9 +122,12 @@ void writeChunk(const ByteSink& sink, const char* type, const std::uint8_t* data
     sink(crcBytes.data(), crcBytes.size());
 }
 
-// The image data as IDAT chunks, one or more a piece, and the end of the file.
-void writeImageData(const DeflateRows& rows, int level, Stripes stripes, const ByteSink& sink) {
-    deflateRows(rows, level, stripes, [&sink](const std::uint8_t* data, std::size_t size) {
+// The image data as IDAT chunks, one or more a piece, and the end of the file. Stripes as
+// given, or as suit the rows and the machine.
+void writeImageData(const DeflateRows& rows, int level, const std::optional<Stripes>& stripes,
+                    const ByteSink& sink) {
+    const Stripes split = stripes ? *stripes : stripesFor(rows.height, rows.rowBytes);
+    deflateRows(rows, level, split, [&sink](const std::uint8_t* data, std::size_t size) {
         for (std::size_t at = 0; at < size; at += kMostChunkBytes) {
             writeChunk(sink, "IDAT", data + at, std::min(kMostChunkBytes, size - at));
         }
@@ -200,8 +203,7 @@ void encodePicture(const QImage& image, const ByteSink& sink,
         header.depth = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
         const DeflateRows rows = paletteRows(*palette, header.depth);
         writeHeader(header, sink);
-        writeImageData(rows, levelFor(RowFilter::None),
-                       stripes.value_or(stripesFor(rows.height, rows.rowBytes)), sink);
+        writeImageData(rows, levelFor(RowFilter::None), stripes, sink);
         return;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -209,8 +211,7 @@ void encodePicture(const QImage& image, const ByteSink& sink,
     const RowFilter filter = chooseFilter(rgb);
     const DeflateRows rows = filteredRows(lines, filter);
     writeHeader(header, sink);
-    writeImageData(rows, levelFor(filter), stripes.value_or(stripesFor(rows.height, rows.rowBytes)),
-                   sink);
+    writeImageData(rows, levelFor(filter), stripes, sink);
 }
 
 QByteArray encodeToBytes(const QImage& image, const std::optional<Stripes>& stripes) {
