@@ -10,7 +10,7 @@ build_packages=(
   libcups2-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev libx11-xcb-dev
   fonts-dejavu-core
-  qt6-wayland
+  qt6-wayland libwayland-dev libwayland-bin
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format git
@@ -22,7 +22,7 @@ test_packages=(
   dpkg-dev debhelper fakeroot lintian mmdebstrap
   clang libclang-rt-14-dev
   libimagequant-dev
-  sway swaybg grim wtype wl-clipboard pipewire dbus dbus-x11 libwayland-dev libwayland-bin
+  sway swaybg grim wtype wl-clipboard pipewire dbus dbus-x11
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 

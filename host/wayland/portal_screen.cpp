@@ -5,7 +5,6 @@
 #include "host/wayland/portal_screenshot.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 
@@ -49,12 +48,6 @@ void PortalScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
             done(failure);
         });
     request->start();
-}
-
-void PortalScreen::grab(const QRect& area, QImage& into) {
-    QEventLoop loop;
-    grabThen(area, into, [&loop](const QString& /*failure*/) { loop.quit(); });
-    loop.exec();
 }
 
 } // namespace host

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "host/qt/qt_platform.h"
-#include "host/wayland/portal_screen.h"
+#include "host/wayland/wayland_screen.h"
 #include "host/wayland/wayland_window_system.h"
+
+#include <memory>
 
 namespace host {
 
-// A Wayland desktop: Qt's services (the clipboard included), the screen read through the
-// desktop portal, and a compositor that places the windows.
+// A Wayland desktop: Qt's services (the clipboard included), the screen read by the compositor
+// where it lends its pixels and through the desktop portal elsewhere, and a compositor that
+// places the windows.
 class WaylandPlatform : public QtPlatform {
 public:
-    Screen& screen() override { return screen_; }
+    Screen& screen() override { return *screen_; }
     WindowSystem& windowSystem() override { return windowSystem_; }
 
 private:
-    PortalScreen screen_;
+    std::unique_ptr<Screen> screen_ = createWaylandScreen();
     WaylandWindowSystem windowSystem_;
 };
 

@@ -80,6 +80,24 @@ TEST_F(InstalledTree, DesktopEntryAndMetainfoPassTheirValidators) {
     EXPECT_NE(metainfo.out.find("Validation was successful."), std::string::npos) << metainfo.out;
 }
 
+// KWin lends its screenshots to the program whose full path an installed entry's Exec gives, when
+// the entry lists the service; a bare name would be looked up in KWin's own working folder.
+TEST_F(InstalledTree, DesktopEntryNamesTheInstalledProgramAndKWinsScreenshots) {
+    std::ifstream entry(share / "applications/com.example.skrimo.desktop");
+    std::string exec;
+    bool lendsScreenshots = false;
+    for (std::string line; std::getline(entry, line);) {
+        if (line.starts_with("Exec=")) {
+            exec = line.substr(5);
+        }
+        lendsScreenshots |= line == "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2";
+    }
+    ASSERT_TRUE(fs::path(exec).is_absolute()) << exec;
+    std::error_code missing;
+    EXPECT_EQ(fs::canonical(exec, missing), fs::canonical(skrimo)) << exec;
+    EXPECT_TRUE(lendsScreenshots);
+}
+
 TEST_F(InstalledTree, ManualPageRendersWithoutWarnings) {
     const CommandResult man =
         runCommand({"man", "--warnings", "-l", (share / "man/man1/skrimo.1").string()},
