@@ -16,7 +16,7 @@ void PortalBackedScreen::grabThen(const QRect& area, QImage& into, GrabDone done
             done(failure);
             return;
         }
-        qCWarning(lcSkrimo, "screen source %s failed: %s; asking the portal",
+        qCWarning(lcSkrimo, "screen source %s failed, asking the portal: %s",
                   qUtf8Printable(nativeName_), qUtf8Printable(failure));
         portal_.grabThen(area, into, done);
     });

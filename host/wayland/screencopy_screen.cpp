@@ -351,8 +351,7 @@ bool ScreencopyScreen::dispatchUntil(const std::function<bool()>& finished, int 
         }
         wl_display_flush(display_);
         pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
-        const int left = timeoutMs - int(clock.elapsed());
-        const int polled = left > 0 ? poll(&watched, 1, left) : 0;
+        const int polled = poll(&watched, 1, std::max(0, timeoutMs - int(clock.elapsed())));
         if (polled <= 0 && !(polled < 0 && errno == EINTR)) {
             wl_display_cancel_read(display_);
             return false;
@@ -372,9 +371,10 @@ QString ScreencopyScreen::readOutputs() {
     if (display_ == nullptr || wl_display_get_error(display_) != 0) {
         return QStringLiteral("the connection to the compositor is lost.");
     }
-    // Outputs that came or went since the last read.
-    if (wl_display_roundtrip(display_) < 0) {
-        return QStringLiteral("the compositor does not answer.");
+    // Outputs that came or went since the last read: what the compositor has said so far, taken
+    // without waiting for it.
+    if (!dispatchUntil([] { return false; }, 0) && wl_display_get_error(display_) != 0) {
+        return QStringLiteral("the connection to the compositor is lost.");
     }
     if (outputs_.empty()) {
         return QStringLiteral("the compositor shows no output.");
