@@ -1,7 +1,8 @@
 // Skrimo on a Wayland desktop of two outputs side by side, 1920x1080 and 1280x1024, that show
-// the coordinate pattern: the screen is read through the desktop portal, the frozen screen is a
-// full-screen window on each output, the clipboard goes through the compositor. One desktop
-// serves every case; each case starts its own copy of skrimo.
+// the coordinate pattern: the screen is read by the compositor (the roads to it are in
+// wayland_screen_e2e_test.cpp), the frozen screen is a full-screen window on each output, the
+// clipboard goes through the compositor. One desktop serves every case; each case starts its own
+// copy of skrimo.
 #include "tests/e2e/support/images.h"
 #include "tests/e2e/support/wayland_session.h"
 
@@ -20,7 +21,7 @@ constexpr Rect kDesktop{0, 0, 3200, 1080};
 constexpr Rect kFirst{0, 0, 1920, 1080};
 constexpr Rect kSecond{1920, 0, 1280, 1024};
 constexpr Rect kNoOutput{1920, 1024, 1280, 56};
-// The compositor draws the pointer into the desktop's picture: it waits at the desktop's last
+// The portal's picture may hold the pointer: it waits at the desktop's last
 // pixel, where its arrow falls beyond the outputs, and that pixel is left out of the checks.
 constexpr Point kPointerAside{3199, 1023};
 constexpr Rect kSecondBesidePointer{1920, 0, 1276, 1020};
@@ -265,8 +266,9 @@ TEST_F(OnWayland, F12AsksTheCompositorToMinimise) {
     EXPECT_TRUE(clipboardOfSize({kDesktop.width, kDesktop.height}, "after-f12.png"));
 }
 
-TEST_F(OnWayland, WithoutPortalTheCaptureEndsWithAMessage) {
-    // A session bus where no portal runs (and none can be started).
+TEST_F(OnWayland, WithoutPortalThePortalRoadEndsWithAMessage) {
+    // A session bus where no portal runs (and none can be started); the screen is read through
+    // the portal, as on a desktop whose compositor lends no picture of its own.
     const fs::path config = session->folder() / "bare-bus.conf";
     std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
                              "<auth>EXTERNAL</auth><policy context=\"default\">"
@@ -289,7 +291,8 @@ TEST_F(OnWayland, WithoutPortalTheCaptureEndsWithAMessage) {
     session->copyToClipboard(kept, "image/png");
     ASSERT_TRUE(waitUntil([&] { return session->clipboardPng("kept-before.png").has_value(); }));
 
-    ChildProcess& skrimo = startSkrimo({{"DBUS_SESSION_BUS_ADDRESS", address}});
+    ChildProcess& skrimo =
+        startSkrimo({{"DBUS_SESSION_BUS_ADDRESS", address}, {"SKRIMO_SCREEN_SOURCE", "portal"}});
     for (const char* key : {"F9", "F8"}) {
         session->key(key);
         ASSERT_TRUE(session->waitForView([](const View& v) { return titled(v, kMessageTitle); }))

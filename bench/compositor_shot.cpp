@@ -1,0 +1,103 @@
+// Times a desktop's own screenshot service as its screenshot tool calls it, in process, so that
+// the freeze can stand beside it without a process start or a file in between where the
+// service hands the pixels over:
+//
+//   compositor_shot kwin RUNS         org.kde.KWin.ScreenShot2.CaptureWorkspace, no pointer, the
+//                                     pixels read whole from the pipe
+//   compositor_shot gnome RUNS FILE   org.gnome.Shell.Screenshot.Screenshot, no pointer, no
+//                                     flash (the shell writes FILE: it hands over nothing else)
+//
+// Prints each run's milliseconds, one a line. (On sway, grim is the tool and runs as it is.)
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QElapsedTimer>
+#include <QVariantMap>
+
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool kwinShot() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+        QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureWorkspace"));
+    call << QVariantMap{{QStringLiteral("include-cursor"), false},
+                        {QStringLiteral("native-resolution"), true}}
+         << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]));
+    close(ends[1]);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+    bool whole = false;
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+        const qsizetype size = qsizetype(meta.value(QStringLiteral("stride")).toUInt()) *
+                               meta.value(QStringLiteral("height")).toUInt();
+        std::vector<char> pixels(static_cast<size_t>(size));
+        qsizetype got = 0;
+        while (got < size) {
+            const ssize_t n = read(ends[0], pixels.data() + got, size_t(size - got));
+            if (n <= 0) {
+                break;
+            }
+            got += n;
+        }
+        whole = size > 0 && got == size;
+    } else {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(reply.errorMessage()));
+    }
+    close(ends[0]);
+    return whole;
+}
+
+bool gnomeShot(const QString& file) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("/org/gnome/Shell/Screenshot"),
+        QStringLiteral("org.gnome.Shell.Screenshot"), QStringLiteral("Screenshot"));
+    call << false << false << file;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(reply.errorMessage()));
+        return false;
+    }
+    return reply.arguments().value(0).toBool();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3 || (args[1] == QLatin1String("gnome") && args.size() < 4)) {
+        std::fprintf(stderr, "usage: compositor_shot kwin RUNS | gnome RUNS FILE\n");
+        return 2;
+    }
+    const bool kwin = args[1] == QLatin1String("kwin");
+    // The shell serves its screenshots to the owner of the screenshot tool's name.
+    if (!kwin &&
+        !QDBusConnection::sessionBus().registerService(QStringLiteral("org.gnome.Screenshot"))) {
+        std::fprintf(stderr, "cannot own org.gnome.Screenshot\n");
+        return 1;
+    }
+    const int runs = args[2].toInt();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!(kwin ? kwinShot() : gnomeShot(args[3]))) {
+            std::fprintf(stderr, "the screenshot failed\n");
+            return 1;
+        }
+        std::printf("%.2f\n", double(clock.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+    }
+    return 0;
+}
