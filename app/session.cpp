@@ -6,6 +6,7 @@
 #include "host/runtime/picture_memory.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -27,7 +28,10 @@ bool Session::prepareProcess() {
 }
 
 Session::Session()
-    : platform_(host::createPlatform())
+    : Session(host::createPlatform(), startup::DisplayChoice::ofThisProcess()) {}
+
+Session::Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display)
+    : platform_(std::move(platform))
     , settings_(startup::readSettings(QCoreApplication::applicationFilePath(),
                                       platform_->screen().twipsPerPixelX(),
                                       platform_->screen().twipsPerPixelY()))
@@ -38,7 +42,7 @@ Session::Session()
     // Shortcuts work only in the window the toolkit calls active. On Wayland it does so one
     // round trip after the compositor hands over the keyboard; whoever types from outside (the
     // tests) reads this line to know when keys will reach the shortcuts.
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &mainWindow_, [](QWindow* window) {
         if (window == nullptr) {
             qCDebug(lcSkrimo, "active window: none");
         } else {
@@ -55,4 +59,9 @@ Session::Session()
     qCDebug(lcTrace, "start: main window loaded");
     mainWindow_.show();
     qCDebug(lcTrace, "start: main window shown");
+    // Once the event loop runs, over the shown main window. The user may want X11 on purpose:
+    // the program goes on either way.
+    QTimer::singleShot(0, &mainWindow_, [this, display] {
+        startup::giveXWaylandAdvice(display, platform_->messages(), &mainWindow_);
+    });
 }

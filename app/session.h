@@ -2,20 +2,24 @@
 
 #include "app/app_settings.h"
 #include "app/main_window.h"
+#include "app/xwayland_advice.h"
 #include "host/imaging/held_image.h"
 #include "host/platform.h"
 
 #include <memory>
 
 // One run of the program: its platform, its settings, the held image and the main window,
-// started up and shown.
+// started up and shown. On a Wayland desktop that the program sees through XWayland, it says
+// once what that means for its captures.
 class Session {
 public:
     // What must happen before the QApplication exists. Returns false, having said why in one
     // line on the standard error, when the program cannot start.
     static bool prepareProcess();
 
+    // On the running QGuiApplication's display.
     Session();
+    Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display);
 
     MainWindow& mainWindow() { return mainWindow_; }
     host::Platform& platform() { return *platform_; }

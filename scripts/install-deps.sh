@@ -24,6 +24,8 @@ test_packages=(
   libimagequant-dev
   sway swaybg grim wtype wl-clipboard pipewire dbus dbus-x11
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+  # sway's X server: the program runs through it when it is made to use X11 on Wayland.
+  xwayland
 )
 
 packages=("${build_packages[@]}")
