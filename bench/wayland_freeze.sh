@@ -83,6 +83,8 @@ cp "$build/skrimo" "$work/skrimo"
 printf '%-7s %-34s %s\n' desktop "what (ms)" "median  [quartiles]"
 for desktop in $desktops; do
     bed=$(bed_script "$desktop"); dir=$work/$desktop
+    # A bed that builds its tools first (KDE's input device).
+    ! grep -q '^prepare)' "$bed" || bash "$bed" prepare "$dir" >/dev/null 2>&1
     bash "$bed" start "$dir" 1920x1080 >/dev/null
     eval "$(bash "$bed" env "$dir")"
     export DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR WAYLAND_DISPLAY XDG_CURRENT_DESKTOP \

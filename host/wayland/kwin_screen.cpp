@@ -30,6 +30,8 @@ const QString kInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
 // these the read gives up.
 constexpr int kAnswerPatienceMs = 10000;
 constexpr int kPixelsPatienceMs = 5000;
+// The most an unprivileged program may give a pipe by default.
+constexpr int kPipeBytes = 1 << 20;
 
 // The pipe's end that this program reads, closed with it.
 struct ReadEnd {
@@ -118,6 +120,8 @@ void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
     auto readEnd = std::make_shared<ReadEnd>();
     readEnd->fd = ends[0];
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    // A pipe that holds a megabyte wakes the reader a few times a picture, not a hundred.
+    fcntl(ends[0], F_SETPIPE_SZ, kPipeBytes);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("CaptureWorkspace"));
     const QVariantMap options{{QStringLiteral("include-cursor"), false},
@@ -133,6 +137,7 @@ void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
         [this, watcher, readEnd, area, &into, done, clock] {
             watcher->deleteLater();
             const QDBusPendingReply<QVariantMap> reply = *watcher;
+            const double answeredMs = double(clock.nsecsElapsed()) / 1e6;
             QString failure;
             if (reply.isError()) {
                 failure = QStringLiteral("KWin took no screenshot (%1: %2).")
@@ -146,7 +151,8 @@ void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
                                   .arg(picture.height());
                 }
             }
-            qCDebug(lcSkrimo, "KWin screenshot in %.1f ms", double(clock.nsecsElapsed()) / 1e6);
+            qCDebug(lcSkrimo, "KWin screenshot in %.1f ms (answered after %.1f ms)",
+                    double(clock.nsecsElapsed()) / 1e6, answeredMs);
             done(failure);
         });
 }
