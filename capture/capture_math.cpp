@@ -2,6 +2,10 @@
 
 #include "host/runtime/numbers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace capture {
 
 double delaySeconds(const QString& delayText) {
@@ -19,10 +23,29 @@ QPoint freezeSourcePoint(double leftTwips, double topTwips, std::int16_t tppX, s
     return {host::toInt32(x), host::toInt32(y)};
 }
 
+namespace {
+
+// A read-out number, rounded and stopped at the ends of its 16-bit range.
+std::int16_t readoutNumber(double pixels) {
+    using Limits = std::numeric_limits<std::int16_t>;
+    return host::toInt16(std::clamp<double>(pixels, Limits::min(), Limits::max()));
+}
+
+} // namespace
+
 Readout readout(double x, double y, const Selection& s, std::int16_t tppX, std::int16_t tppY) {
     const float dimX = static_cast<float>((x - s.originX) / tppX) - s.tuneX / tppX - 2;
     const float dimY = static_cast<float>((y - s.originY) / tppY) - s.tuneY / tppY - 2;
-    return {host::toInt16(dimX), host::toInt16(dimY)};
+    return {readoutNumber(dimX), readoutNumber(dimY)};
+}
+
+std::int16_t shiftedReadout(std::int16_t value, int pixels) {
+    return readoutNumber(double(value) + pixels);
+}
+
+int cornerStep(float tune, int step, std::int16_t tpp, int extent) {
+    const double offset = std::nearbyint(double(tune) / tpp) + step;
+    return std::abs(offset) <= std::max(extent - 1, 0) ? step : 0;
 }
 
 QString readoutText(std::int16_t dimX, std::int16_t dimY) {

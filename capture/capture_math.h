@@ -22,13 +22,23 @@ std::int32_t triggerIntervalMs(const QString& delayText);
 QPoint freezeSourcePoint(double leftTwips, double topTwips, std::int16_t tppX, std::int16_t tppY,
                          std::int16_t calibX, std::int16_t calibY);
 
-// The size read-out: the width and height in pixels that a release will copy.
+// The size read-out: the width and height in pixels that a release will copy. Each number
+// stops at the end of its 16-bit range (a drag more than 32767 pixels wide shows 32767).
 struct Readout {
     std::int16_t x;
     std::int16_t y;
 };
 Readout readout(double x, double y, const Selection& s, std::int16_t tppX, std::int16_t tppY);
+// A read-out number moved by `pixels`, stopping at the ends of its range.
+std::int16_t shiftedReadout(std::int16_t value, int pixels);
 QString readoutText(std::int16_t dimX, std::int16_t dimY);
+
+// One arrow-key step of the upper-left corner along one axis: the pixels it moves, `step` or 0.
+// `tune` is the axis's offset from the drag's origin so far (twips), `extent` the frozen
+// picture's size along the axis (pixels). The offset stays within the picture's size less one
+// pixel either way: a corner further off would lie off the picture wherever the drag began, so
+// a step that goes further does nothing (and keeps the read-out in its range).
+int cornerStep(float tune, int step, std::int16_t tpp, int extent);
 
 // The selection while dragging to the pointer at (x, y), twips.
 SelectionRect dragSelection(double x, double y, const Selection& s);

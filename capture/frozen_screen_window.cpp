@@ -220,10 +220,15 @@ void FrozenScreenWindow::dragTo(Qt::MouseButtons buttons, double x, double y) {
 
 void FrozenScreenWindow::nudgeCorner(int dxPixels, int dyPixels) {
     Selection& s = selection_;
+    dxPixels = cornerStep(s.tuneX, dxPixels, settings_.twipsPerPixelX, frozen_.width());
+    dyPixels = cornerStep(s.tuneY, dyPixels, settings_.twipsPerPixelY, frozen_.height());
+    if (dxPixels == 0 && dyPixels == 0) {
+        return; // the corner is as far as it goes: nothing changes
+    }
     s.tuneX += static_cast<float>(dxPixels * settings_.twipsPerPixelX);
     s.tuneY += static_cast<float>(dyPixels * settings_.twipsPerPixelY);
-    s.readoutX = static_cast<std::int16_t>(s.readoutX - dxPixels);
-    s.readoutY = static_cast<std::int16_t>(s.readoutY - dyPixels);
+    s.readoutX = shiftedReadout(s.readoutX, -dxPixels);
+    s.readoutY = shiftedReadout(s.readoutY, -dyPixels);
     readoutLabel_->move(readoutLabel_->pos() + QPoint(dxPixels, dyPixels)); // window pixels
     s.rect = tunedSelection(s);
     // A negative size is refused: the outline keeps its previous size then.

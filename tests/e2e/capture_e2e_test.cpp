@@ -24,14 +24,15 @@ protected:
     }
 
     // The clipboard's image once it has the given size.
-    std::filesystem::path clipboardOfSize(Size size, const std::string& name = "clipboard.png") {
+    std::filesystem::path clipboardOfSize(Size size, const std::string& name = "clipboard.png",
+                                          Ms within = 5s) {
         std::optional<std::filesystem::path> png;
         const bool arrived = waitUntil(
             [&] {
                 png = session.clipboardPng(name);
                 return png && imageSize(*png) == size;
             },
-            5s);
+            within);
         EXPECT_TRUE(arrived) << "no " << size.width << "x" << size.height << " clipboard image";
         return png.value_or(std::filesystem::path());
     }
@@ -65,16 +66,21 @@ protected:
         return light > 0 && dark * 2 > readout.width * readout.height;
     }
 
-    // A drag whose first movement after the press is at `from`. X reports no movement to the
-    // point where the button went down, so the press comes one pixel up and left of it; the
-    // next movement waits until the read-out shows that the first one has been taken.
-    void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {}) {
+    // The press and the first movement of a drag, as drag() makes them.
+    void startDrag(Point from) {
         const Point pressed{from.x - 1, from.y - 1};
         session.mouseMove(pressed.x, pressed.y);
         session.mouseDown();
         session.mouseMove(from.x, from.y);
         ASSERT_TRUE(waitUntil([&] { return readoutShown(pressed); }, 5s))
             << "no read-out after the first movement";
+    }
+
+    // A drag whose first movement after the press is at `from`. X reports no movement to the
+    // point where the button went down, so the press comes one pixel up and left of it; the
+    // next movement waits until the read-out shows that the first one has been taken.
+    void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {}) {
+        ASSERT_NO_FATAL_FAILURE(startDrag(from));
         session.mouseMove(to.x, to.y);
         for (const std::string& k : keysBeforeRelease) {
             session.key(k);
@@ -134,6 +140,25 @@ TEST_F(CaptureE2e, LeftArrowMovesTheCornerOnePixel) {
     drag({100, 80}, {200, 180}, {"Left"});
     const auto clip = clipboardOfSize({99, 98});
     EXPECT_EQ(readImage(clip).pixelsMatchingPattern({100, 81}), 99 * 98);
+}
+
+TEST_F(CaptureE2e, ThirtyThousandArrowKeysEndNothing) {
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    ASSERT_NO_FATAL_FAILURE(startDrag({100, 80}));
+    session.mouseMove(200, 180);
+    // More presses than the 16-bit read-out can count, then a movement that reads it again.
+    session.keyRepeated("Left", 32770);
+    session.mouseMove(210, 180);
+    session.mouseUp();
+    // The corner stopped 1023 pixels (the screen's width less one) left of the origin: the
+    // copy, as wide as the read-out, starts 922 pixels left of the screen and is black there.
+    // The program may still be working through the keys.
+    const auto clip = clipboardOfSize({1131, 98}, "clipboard.png", 60s);
+    ASSERT_FALSE(clip.empty());
+    EXPECT_EQ(readImage(clip, Rect{0, 0, 922, 98}).count(Rgb{0, 0, 0}), 922 * 98);
+    EXPECT_EQ(readImage(clip, Rect{922, 0, 209, 98}).pixelsMatchingPattern({0, 81}), 209 * 98);
+    EXPECT_TRUE(app->running());
 }
 
 TEST_F(CaptureE2e, EscapeCancelsAndKeepsTheClipboard) {

@@ -52,6 +52,79 @@ TEST(CaptureMath, WorkedSelection) {
     EXPECT_EQ(capture::readoutText(left.x, left.y), QStringLiteral("-4x14"));
 }
 
+TEST(CaptureMath, ReadoutStopsAtTheEndsOfItsRange) {
+    constexpr std::int16_t tpp = 15;
+    capture::Selection s;
+    s.originX = 1500;
+    s.originY = 1200;
+    struct Case {
+        double x; // the pointer, twips
+        float tuneX;
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {1500 + 32769.0 * tpp, 0, 32767},  // the last number that fits
+        {1500 + 32770.0 * tpp, 0, 32767},  // one beyond
+        {1500 + 90000.0 * tpp, 0, 32767},  // a drag far wider than any screen
+        {1500, -32770.0F * tpp, 32767},    // the corner moved 32770 pixels left
+        {1500 - 32766.0 * tpp, 0, -32768}, // the last negative number that fits
+        {1500 - 32767.0 * tpp, 0, -32768}, // one beyond
+        {1500, 40000.0F * tpp, -32768},    // the corner moved far right
+    };
+    for (const Case& c : cases) {
+        s.tuneX = c.tuneX;
+        capture::Readout dim{};
+        ASSERT_NO_THROW(dim = capture::readout(c.x, 1200, s, tpp, tpp)) << c.x << " " << c.tuneX;
+        EXPECT_EQ(dim.x, c.expected) << c.x << " " << c.tuneX;
+        EXPECT_EQ(dim.y, -2);
+    }
+    // An arrow key's step of the read-out stops there too.
+    EXPECT_EQ(capture::shiftedReadout(32766, 1), 32767);
+    EXPECT_EQ(capture::shiftedReadout(32767, 1), 32767);
+    EXPECT_EQ(capture::shiftedReadout(-32768, -1), -32768);
+    EXPECT_EQ(capture::shiftedReadout(-32767, -1), -32768);
+    EXPECT_EQ(capture::shiftedReadout(98, -1), 97);
+}
+
+TEST(CaptureMath, TheCornerStaysWithinThePicturesReachOfTheOrigin) {
+    constexpr std::int16_t tpp = 15;
+    struct Case {
+        int offsetPixels; // the corner's offset so far
+        int step;
+        int extent; // the frozen picture's width, pixels
+        int expected;
+    };
+    const Case cases[] = {
+        {0, -1, 1024, -1},   {0, 1, 1024, 1},    {-1022, -1, 1024, -1},  {-1023, -1, 1024, 0},
+        {-1023, 1, 1024, 1}, {1023, 1, 1024, 0}, {1023, -1, 1024, -1},   {1022, 1, 1024, 1},
+        {0, -1, 1, 0},       {0, 1, 0, 0},       {-32766, -1, 32767, 0}, {-32765, -1, 32767, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capture::cornerStep(float(c.offsetPixels * tpp), c.step, tpp, c.extent),
+                  c.expected)
+            << c.offsetPixels << " " << c.step << " " << c.extent;
+    }
+
+    // 32770 left arrows on a 1024-pixel picture, then a movement: the corner went 1023 pixels,
+    // and the read-out and the selection follow without failing.
+    capture::Selection s;
+    s.originX = 100 * tpp;
+    s.originY = 80 * tpp;
+    s.readoutX = 98;
+    for (int i = 0; i < 32770; ++i) {
+        const int moved = capture::cornerStep(s.tuneX, -1, tpp, 1024);
+        s.tuneX += float(moved * tpp);
+        s.readoutX = capture::shiftedReadout(s.readoutX, -moved);
+    }
+    EXPECT_EQ(s.tuneX, -1023.0F * tpp);
+    EXPECT_EQ(s.readoutX, 98 + 1023);
+    const capture::Readout dim = capture::readout(210 * tpp, 180 * tpp, s, tpp, tpp);
+    EXPECT_EQ(dim.x, 110 + 1023 - 2);
+    s.rect = capture::dragSelection(210 * tpp, 180 * tpp, s);
+    const capture::ReleaseSizes sizes = capture::releaseSizes(s.rect, tpp, tpp);
+    EXPECT_EQ(capture::releaseCopy(s.rect, sizes, tpp, tpp), QRect(100 - 1023 + 1, 81, dim.x, 98));
+}
+
 TEST(CaptureMath, ReleasesWithNothingInsideAreDropped) {
     // A press and release with no movement: the selection is all zeros.
     EXPECT_FALSE(capture::releaseCopy({}, capture::releaseSizes({}, 15, 15), 15, 15));

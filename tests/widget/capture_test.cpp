@@ -205,6 +205,33 @@ TEST_F(CaptureTest, ArrowKeysTuneTheUpperLeftCorner) {
     EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(100, 81, 99, 98)));
 }
 
+TEST_F(CaptureTest, ArrowKeysStopOnePictureWidthFromTheOrigin) {
+    capture(CaptureKind::Section);
+    press({100, 80});
+    move({100, 80});
+    move({200, 180});
+    const QPoint readoutBefore = readout().pos();
+    // The frozen picture is 1024 pixels wide: the corner goes 1023 pixels left of the origin,
+    // and no further.
+    for (int i = 0; i < 1030; ++i) {
+        QTest::keyClick(&frozen(), Qt::Key_Left);
+    }
+    EXPECT_EQ(readout().text(), QStringLiteral("1121x98"));
+    EXPECT_EQ(readout().pos(), readoutBefore - QPoint(1023, 0));
+    // Back to the right at once: no pile of presses to undo.
+    QTest::keyClick(&frozen(), Qt::Key_Right);
+    EXPECT_EQ(readout().text(), QStringLiteral("1120x98"));
+    QTest::keyClick(&frozen(), Qt::Key_Left);
+    move({210, 180});
+    EXPECT_EQ(readout().text(), QStringLiteral("1131x98"));
+    release({210, 180});
+    // The copy starts 922 pixels left of the screen: black there, the screen after.
+    const QImage& clip = platform.memoryClipboard.content;
+    ASSERT_EQ(clip.size(), QSize(1131, 98));
+    EXPECT_EQ(QColor(clip.pixel(921, 50)), QColor(Qt::black));
+    EXPECT_EQ(clip.copy(922, 0, 209, 98), screenPart(QRect(0, 81, 209, 98)));
+}
+
 TEST_F(CaptureTest, AnyOtherKeyCancels) {
     const QImage before(7, 7, QImage::Format_RGB32);
     platform.memoryClipboard.content = before;

@@ -277,10 +277,10 @@ SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
     return *apps_.back();
 }
 
-void XSession::xdotool(const std::vector<std::string>& args) {
+void XSession::xdotool(const std::vector<std::string>& args, Ms timeout) {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const CommandResult result = run(argv);
+    const CommandResult result = run(argv, timeout);
     if (result.exitCode != 0) {
         std::string command;
         for (const std::string& a : args) {
@@ -292,6 +292,10 @@ void XSession::xdotool(const std::vector<std::string>& args) {
 
 void XSession::key(const std::string& keys) {
     xdotool({"key", keys});
+}
+
+void XSession::keyRepeated(const std::string& key, int times) {
+    xdotool({"key", "--delay", "0", "--repeat", std::to_string(times), key}, 240s);
 }
 
 void XSession::type(const std::string& text) {

@@ -128,6 +128,8 @@ public:
 
     // --- Keyboard and mouse (xdotool, through XTEST: keys go to the focused window) ---
     void key(const std::string& keys); // xdotool names: "F12", "alt+f", "Return", "alt+F4"
+    // The key pressed and released `times` times, as fast as the server takes them.
+    void keyRepeated(const std::string& key, int times);
     void type(const std::string& text);
     void mouseMove(int x, int y);
     void mouseDown(int button = 1);
@@ -168,7 +170,7 @@ public:
 private:
     void startServer();
     void startWindowManager();
-    void xdotool(const std::vector<std::string>& args);
+    void xdotool(const std::vector<std::string>& args, Ms timeout = 10s);
     void paintRoot(const std::vector<std::string>& painter);
 
     SessionOptions options_;
