@@ -2,6 +2,7 @@
 
 #include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
+#include "host/x11/x11_pixel_layout.h"
 
 #include <xcb/shm.h>
 
@@ -29,6 +30,32 @@ void copyRows(const std::uint8_t* data, const QSize& size, QImage& into, QPoint 
         std::memcpy(into.scanLine(at.y() + y) + qsizetype(at.x()) * 4, data + y * rowBytes,
                     rowBytes);
     }
+}
+
+// What the server told of the root window's pixels when we connected.
+RootPixelLayout rootPixelLayout(xcb_connection_t* connection, const xcb_screen_t& screen) {
+    RootPixelLayout layout;
+    layout.rootDepth = screen.root_depth;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    layout.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const xcb_format_t* formats = xcb_setup_pixmap_formats(setup);
+    for (int i = 0; i < xcb_setup_pixmap_formats_length(setup); ++i) {
+        layout.formats.push_back(
+            {formats[i].depth, formats[i].bits_per_pixel, formats[i].scanline_pad});
+    }
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(&screen); d.rem != 0;
+         xcb_depth_next(&d)) {
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem != 0;
+             xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen.root_visual &&
+                v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                layout.redMask = v.data->red_mask;
+                layout.greenMask = v.data->green_mask;
+                layout.blueMask = v.data->blue_mask;
+            }
+        }
+    }
+    return layout;
 }
 
 // A segment of `size` pixels attached to the server and read once, so that both this process
@@ -79,7 +106,7 @@ X11Screen::X11Screen(xcb_connection_t* connection, const xcb_screen_t& screen, M
     : connection_(connection)
     , root_(screen.root)
     , method_(preferred) {
-    if (screen.root_depth != 24 && screen.root_depth != 32) {
+    if (!readsAsRgb32(rootPixelLayout(connection, screen))) {
         method_ = Method::Qt;
     }
     // The segment itself waits for prepare() or the first read: the program starts sooner.
@@ -247,7 +274,9 @@ bool X11Screen::readPlain(const QRect& area, QImage& into, QPoint at) {
                             xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, area.x(),
                                           area.y(), area.width(), area.height(), ~0u),
                             nullptr));
-    if (!reply) {
+    // A reply shorter than the rows it should hold is no picture.
+    if (!reply ||
+        qint64(xcb_get_image_data_length(reply.get())) < qint64(area.width()) * area.height() * 4) {
         return false;
     }
     copyRows(xcb_get_image_data(reply.get()), area.size(), into, at);

@@ -14,7 +14,8 @@ namespace host {
 // Reads the desktop straight from the X server's root window, every monitor in one read:
 // through a shared-memory segment made by prepare() or at the first read (and made anew when the
 // desktop grows or a capture took it along), or with a plain GetImage where the server offers no
-// MIT-SHM. Screens whose pixels are not 32-bit true colour are left to Qt.
+// MIT-SHM. Screens whose pixel rows are not those of a 32-bit true-colour image, as the
+// server's pixmap formats and root visual tell (x11_pixel_layout.h), are left to Qt.
 class X11Screen : public QtScreen {
 public:
     enum class Method { SharedMemory, GetImage, Qt };
