@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -72,12 +74,12 @@ bool bmpReadsBackUnchanged(const QImage& image) {
            image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0 && image.textKeys().isEmpty();
 }
 
-QImage readPictureFile(const QString& path) {
-    const QByteArray data = readRegularFile(path, kMaxPictureFileBytes);
+QImage readPicture(const QByteArray& data) {
     const std::optional<PictureFormat> format = formatFromSignature(data.left(128));
     if (!format) {
         throw Error(kErrorCannotReadPicture, QStringLiteral("Not a picture file Skrimo can read"));
     }
+    const char* qtFormat = nullptr;
     switch (*format) {
     case PictureFormat::Tif:
         return readTiff(data);
@@ -86,19 +88,32 @@ QImage readPictureFile(const QString& path) {
     case PictureFormat::Dcx:
         return readDcx(data);
     case PictureFormat::Bmp:
+        qtFormat = "bmp";
+        break;
     case PictureFormat::Gif:
+        qtFormat = "gif";
+        break;
     case PictureFormat::Jpg:
+        qtFormat = "jpeg";
+        break;
     case PictureFormat::Png:
+        qtFormat = "png";
         break;
     }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // Qt's readers allocate what the header claims: check it first.
+    // Only the reader of the format the signature shows: no other of Qt's readers (or of its
+    // plugins) gets to guess at the bytes.
+    QImageReader reader(&buffer, qtFormat);
+    reader.setAutoDetectImageFormat(false);
+    // Qt's readers allocate what the header claims: check it first. A header may leave one
+    // side out (a GIF screen of height 0) and still claim the other, which Qt then uses.
     const QSize claimed = reader.size();
-    if (claimed.isValid()) {
-        checkPictureSize(claimed.width(), claimed.height(), reader.format().toUpper().constData());
+    const QByteArray name = QByteArray(qtFormat).toUpper();
+    if (claimed.width() > 0 || claimed.height() > 0) {
+        checkPictureSize(std::max(claimed.width(), 1), std::max(claimed.height(), 1),
+                         name.constData());
     }
     reader.setAllocationLimit(kMaxPictureAllocationMB);
     QImage image = reader.read();
@@ -106,7 +121,13 @@ QImage readPictureFile(const QString& path) {
         throw Error(kErrorCannotReadPicture,
                     QStringLiteral("Cannot read the picture file: %1").arg(reader.errorString()));
     }
+    // What was read, whatever the header said.
+    checkPictureSize(image.width(), image.height(), name.constData());
     return image;
+}
+
+QImage readPictureFile(const QString& path) {
+    return readPicture(readRegularFile(path, kMaxPictureFileBytes));
 }
 
 } // namespace host

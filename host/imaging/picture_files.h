@@ -35,5 +35,7 @@ bool bmpReadsBackUnchanged(const QImage& image);
 // Only a regular file is read; a picture beyond the limits of picture_limits.h, or data too
 // short for the picture it claims, throws host::Error before the picture is allocated.
 QImage readPictureFile(const QString& path);
+// The same for a picture file's bytes.
+QImage readPicture(const QByteArray& data);
 
 } // namespace host

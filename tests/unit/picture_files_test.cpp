@@ -175,6 +175,24 @@ TEST_F(PictureFilesTest, JpegQualityAndChromaSampling) {
     }
 }
 
+// Pictures written by another program, in the kinds each format has (palettes, run lengths,
+// bit fields, interlacing, progressive and grey JPEG, 16-bit PNG, an animation): each is read
+// by the reader its signature names, whole.
+TEST(PictureFiles, OtherProgramsPicturesAreRead) {
+    int read = 0;
+    for (const char* folder : {"bmp_reader", "gif_reader", "jpeg_reader", "png_reader"}) {
+        const QDir dir(QStringLiteral(SKRIMO_FUZZ_CORPUS_DIR "/") + QLatin1String(folder));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            SCOPED_TRACE(qPrintable(name));
+            const QImage image = host::readPictureFile(dir.filePath(name));
+            EXPECT_EQ(image.size(),
+                      name == QStringLiteral("animated.gif") ? QSize(6, 5) : QSize(12, 9));
+            ++read;
+        }
+    }
+    EXPECT_EQ(read, 18);
+}
+
 TEST_F(PictureFilesTest, ExtensionIsComparedWithoutCase) {
     host::writePictureFile(manyColors(), path("shot.Png"), 75);
     EXPECT_EQ(identify(QStringLiteral("%m"), path("shot.Png")), QStringLiteral("PNG"));
