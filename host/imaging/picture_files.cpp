@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace host {
 
@@ -29,6 +30,14 @@ PictureFormat formatToWrite(const QImage& image, const QString& path) {
         throw Error(kErrorCannotWritePicture, QStringLiteral("There is no picture to save"));
     }
     return formatFromExtension(path);
+}
+
+// The size a header claims, checked before a reader allocates it. A header may leave one side
+// out (a GIF screen of height 0) and still claim the other, which Qt then uses.
+void checkClaimedSize(const QSize& claimed, const char* format) {
+    if (claimed.width() > 0 || claimed.height() > 0) {
+        checkPictureSize(std::max(claimed.width(), 1), std::max(claimed.height(), 1), format);
+    }
 }
 
 } // namespace
@@ -107,13 +116,16 @@ QImage readPicture(const QByteArray& data) {
     // plugins) gets to guess at the bytes.
     QImageReader reader(&buffer, qtFormat);
     reader.setAutoDetectImageFormat(false);
-    // Qt's readers allocate what the header claims: check it first. A header may leave one
-    // side out (a GIF screen of height 0) and still claim the other, which Qt then uses.
-    const QSize claimed = reader.size();
+    // Qt's readers allocate what the header claims: check it first.
     const QByteArray name = QByteArray(qtFormat).toUpper();
-    if (claimed.width() > 0 || claimed.height() > 0) {
-        checkPictureSize(std::max(claimed.width(), 1), std::max(claimed.height(), 1),
-                         name.constData());
+    checkClaimedSize(reader.size(), name.constData());
+    if (*format == PictureFormat::Gif && data.size() >= 10) {
+        // Qt's GIF reader tells the first frame's size, but draws the frames on a canvas of the
+        // screen's size, which bytes 6 to 9 give.
+        const auto le16 = [&](int at) {
+            return int(std::uint8_t(data[at])) | int(std::uint8_t(data[at + 1])) << 8;
+        };
+        checkClaimedSize(QSize(le16(6), le16(8)), name.constData());
     }
     reader.setAllocationLimit(kMaxPictureAllocationMB);
     QImage image = reader.read();

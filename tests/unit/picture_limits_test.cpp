@@ -96,6 +96,19 @@ QByteArray bmp(std::int32_t width, std::int32_t height) {
     return bytes;
 }
 
+// A GIF whose screen is `width` x `height` pixels, with one frame of 6 x 5 pixels in its corner.
+QByteArray gif(std::uint16_t width, std::uint16_t height) {
+    QByteArray bytes("GIF89a");
+    bytes.append(4, '\0');
+    put<std::uint16_t>(bytes, 6, width);
+    put<std::uint16_t>(bytes, 8, height);
+    bytes.append("\x80\0\0", 3);                    // a table of two colours follows
+    bytes.append("\0\0\0\xFF\xFF\xFF", 6);          // black, white
+    bytes.append("\x2C\0\0\0\0\x06\0\x05\0\0", 10); // the frame: at 0, 0, 6 x 5
+    bytes.append("\x02\x08\x8C\x81\x16\x08\xCA\x9E\x0E\x2A\0\x3B", 12);
+    return bytes;
+}
+
 constexpr int kRefused = 0;
 constexpr int kNotRefused = 1;
 constexpr int kTooMuchMemory = 2;
@@ -116,6 +129,10 @@ TEST(PictureLimits, HostileHeadersAreRefusedBeforeAllocating) {
         {"tiff-huge", tiff(30000, 30000)},
         {"tiff-short", tiff(8000, 8000)},
         {"bmp-huge", bmp(30000, 30000)},
+        // A small frame on a screen of 24582 x 2053 pixels: Qt draws it on a canvas that size.
+        {"gif-wide-screen", gif(24582, 2053)},
+        // A screen of no height: Qt takes the width alone.
+        {"gif-no-height", gif(65280, 0)},
     };
     ASSERT_EQ(cases[0].bytes.size(), 274);
     ASSERT_EQ(cases[3].bytes.size(), 138);
