@@ -120,8 +120,8 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
     // A whole-screen capture took the frozen image along as its picture: the read gets its
     // memory now, before the delay, as the first capture's does.
     platform_.screen().prepare(platform_.screen().desktopPixels(), frozenScreen().frozenImage());
-    qCDebug(lcTrace, "armed");
     captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
+    qCDebug(lcTrace, "armed: the capture in %d ms", captureDelayTimer_->interval());
     kind_ = kind;
     delayText_ = delayText;
     armed_ = true;
@@ -134,6 +134,18 @@ void Capturer::restartDelay() {
 
 void Capturer::triggerNow() {
     captureDelayTimer_->stop();
+    if (heldImage_.isBeingSaved()) {
+        // A save is writing the held image and lets events run meanwhile: a capture now would
+        // take the image from under it. The capture comes once the save has finished, unless
+        // a key has started the delay afresh by then.
+        qCDebug(lcTrace, "trigger waits for the save");
+        heldImage_.whenNotSaving(this, [this] {
+            if (!captureDelayTimer_->isActive()) {
+                triggerNow();
+            }
+        });
+        return;
+    }
     if (delaySeconds(delayText_) > 0) {
         platform_.beeper().beep();
     }

@@ -48,7 +48,8 @@ public:
     bool isArmed() const { return armed_; }
     // A key while armed: the interval starts afresh.
     void restartDelay();
-    // The delay is over: a beep when there was one, then the freeze.
+    // The delay is over: a beep when there was one, then the freeze; while a save holds the
+    // held image, both wait until it has finished.
     void triggerNow();
     const QTimer& captureDelayTimer() const { return *captureDelayTimer_; }
 

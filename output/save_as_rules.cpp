@@ -44,8 +44,10 @@ QString nameForType(const QString& typeText, const QString& name, const QString&
 }
 
 bool hasThreeCharacterExtension(const QString& name) {
-    const qsizetype dot = name.indexOf(u'.');
-    return dot >= 0 && dot == name.size() - 4;
+    // The file's own name: a dot in a folder ("my.shots/a") is no extension.
+    const qsizetype ownName = name.lastIndexOf(u'/') + 1;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= ownName && dot == name.size() - 4;
 }
 
 bool hasControlCharacters(const QString& name) {

@@ -17,8 +17,8 @@ QStringList fileTypes();
 // happens to a name without a ".".
 QString nameForType(const QString& typeText, const QString& name, const QString& savedPath);
 
-// OK's extension test on the name exactly as typed: its first "." is followed by exactly three
-// characters.
+// OK's extension test on the name exactly as typed (blanks included): the last "." of the
+// file's own name, after any folder part, is followed by exactly three characters.
 bool hasThreeCharacterExtension(const QString& name);
 
 // Whether the name holds a control character (a newline, a tab and the like) or a line break,

@@ -72,6 +72,13 @@ QString writeScratch(const host::HeldImage& image, const QString& appFolder) {
     }
 }
 
+// The save's one yield to the event loop, so that windows just moved or hidden repaint. Nothing
+// that runs now can change the held image: the save holds it.
+void yieldToEvents() {
+    qCDebug(lcTrace, "save yields");
+    QCoreApplication::processEvents();
+}
+
 // The JPG is made from the picture that the scratch file holds, read back. Where reading it
 // back gives the held image unchanged, the JPG is encoded while another thread writes the
 // scratch file, and the file is not read back; the target is replaced only once the scratch
@@ -80,7 +87,7 @@ void saveJpegThroughScratch(host::HeldImage& image, const QString& appFolder,
                             const QString& savedPath) {
     if (!host::bmpReadsBackUnchanged(image.image())) {
         const QString scratch = writeScratch(image, appFolder);
-        QCoreApplication::processEvents();
+        yieldToEvents();
         image.load(scratch);
         image.setJpegQuality(kJpegQuality);
         image.save(savedPath);
@@ -97,7 +104,7 @@ void saveJpegThroughScratch(host::HeldImage& image, const QString& appFolder,
         jpegFailure = std::current_exception();
     }
     scratch.get(); // the scratch file's failure is the one reported: its step comes first
-    QCoreApplication::processEvents();
+    yieldToEvents();
     image.replace(written.image());
     image.setJpegQuality(kJpegQuality);
     if (jpegFailure) {
@@ -123,20 +130,28 @@ QString fallbackScratchPath() {
 
 void saveStep(host::HeldImage& image, const QString& appFolder, const QString& savedPath,
               bool sixteenColors) {
+    qCDebug(lcTrace, "save begins");
+    const host::HeldImage::SaveHold hold(image);
+    // The preparation works on a copy, which becomes the held image only once the file is
+    // written: a save that fails leaves the held image as it was.
+    host::HeldImage prepared = image;
     const QString key = formatKey(savedPath);
     if (key == QLatin1String("GIF")) {
-        if (image.hasMoreColorsThan(kGifColors)) {
-            image.reduceColors(kGifColors, false, true);
+        if (prepared.hasMoreColorsThan(kGifColors)) {
+            prepared.reduceColors(kGifColors, false, true);
         }
     } else if (key == QLatin1String("BMP")) {
         if (sixteenColors) {
-            image.reduceColors(kBitmapColors, false, true);
+            prepared.reduceColors(kBitmapColors, false, true);
         }
-    } else if (key == QLatin1String("JPG")) {
-        saveJpegThroughScratch(image, appFolder, savedPath);
-        return;
     }
-    image.save(savedPath);
+    if (key == QLatin1String("JPG")) {
+        saveJpegThroughScratch(prepared, appFolder, savedPath);
+    } else {
+        prepared.save(savedPath);
+    }
+    image = prepared;
+    qCDebug(lcTrace, "save ends");
 }
 
 } // namespace output

@@ -18,7 +18,9 @@ QString fallbackScratchPath();
 
 // Prepares the held image for the format that the path names (GIF: at most 256 colours; BMP
 // with sixteenColors: 16 colours; JPG: a round trip through the scratch BMP, then quality 100),
-// and writes it to savedPath. A failure throws host::Error; preparation already done stays done.
+// and writes it to savedPath; the held image keeps the prepared picture. A failure throws
+// host::Error and leaves the held image as it was. The save holds the held image throughout
+// (host::HeldImage::SaveHold): a capture that falls due meanwhile waits until it has finished.
 void saveStep(host::HeldImage& image, const QString& appFolder, const QString& savedPath,
               bool sixteenColors);
 

@@ -6,10 +6,37 @@
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/units.h"
 
+#include <QMetaObject>
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <utility>
+
 namespace host {
+
+HeldImage::SaveHold::SaveHold(HeldImage& image)
+    : image_(image) {
+    ++image_.saves_.holds;
+}
+
+HeldImage::SaveHold::~SaveHold() {
+    if (--image_.saves_.holds > 0) {
+        return;
+    }
+    for (auto& [context, then] : std::exchange(image_.saves_.waiting, {})) {
+        if (!context.isNull()) {
+            QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+        }
+    }
+}
+
+void HeldImage::whenNotSaving(QObject* context, std::function<void()> then) {
+    if (isBeingSaved()) {
+        saves_.waiting.emplace_back(context, std::move(then));
+    } else {
+        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
+    }
+}
 
 void HeldImage::load(const QString& path) {
     image_ = readPictureFile(path);

@@ -3,10 +3,14 @@
 #include "host/imaging/atomic_file.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -16,6 +20,25 @@ namespace host {
 // failing operation throws host::Error and leaves the picture as it was.
 class HeldImage {
 public:
+    // A save works on the image in steps and yields to the event loop between them: it holds
+    // the image for its length, and whatever would change the image meanwhile (a capture that
+    // falls due) waits for the end of the hold through whenNotSaving().
+    class SaveHold {
+    public:
+        explicit SaveHold(HeldImage& image);
+        ~SaveHold();
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+
+    private:
+        HeldImage& image_;
+    };
+
+    bool isBeingSaved() const { return saves_.holds > 0; }
+    // Runs `then` from the event loop, in `context`'s thread, once no save holds the image (at
+    // the loop's next turn when none does now); not at all when `context` is gone by then.
+    void whenNotSaving(QObject* context, std::function<void()> then);
+
     const QImage& image() const { return image_; }
     bool isEmpty() const { return image_.isNull(); }
 
@@ -47,8 +70,19 @@ public:
     void print(QPainter* document, const QRectF& twips) const;
 
 private:
+    // The saves that hold this image and what waits for them. A copy of the image is a picture
+    // of its own, held by no save.
+    struct Saves {
+        Saves() = default;
+        Saves(const Saves& /*other*/) {}
+        Saves& operator=(const Saves& /*other*/) { return *this; }
+        int holds = 0;
+        std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    };
+
     QImage image_;
     std::int16_t jpegQuality_ = 75;
+    Saves saves_;
 };
 
 } // namespace host

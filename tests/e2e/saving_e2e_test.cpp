@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,17 +21,23 @@ namespace fs = std::filesystem;
 constexpr Point kOkButton{356 + 34, 36 + 14};
 constexpr Point kSixteenColours{356 + 8, 132 + 24};
 
-// Opens Save As from the main window, puts the name into the name box (typed, or pasted from
-// the clipboard when `pasted`) and clicks OK, ticking the 16-colour option first when asked
-// to; the save starts then.
-void submitSaveAs(XSession& session, SkrimoApp& app, const std::string& name,
+// The Save As dialog on the screen.
+struct SaveAsWindow {
+    WindowId id = 0;
+    Rect client;
+};
+
+// Opens Save As from the main window and puts the name into the name box (typed, or pasted
+// from the clipboard when `pasted`), ticking the 16-colour option first when asked to.
+void fillInSaveAs(XSession& session, SkrimoApp& app, const std::string& name, SaveAsWindow& dialog,
                   bool tickSixteenColours = false, bool pasted = false) {
     session.activate(app.mainWindow());
     session.key("ctrl+s");
-    const auto dialog = session.waitForWindow("Save As");
-    ASSERT_TRUE(dialog) << "no Save As dialog";
-    session.activate(*dialog);
-    const Rect client = *session.windows().geometry(*dialog);
+    const auto shown = session.waitForWindow("Save As");
+    ASSERT_TRUE(shown) << "no Save As dialog";
+    dialog = {*shown, *session.windows().geometry(*shown)};
+    session.activate(dialog.id);
+    const Rect& client = dialog.client;
     if (tickSixteenColours) {
         session.mouseMove(client.x + kSixteenColours.x, client.y + kSixteenColours.y);
         session.click();
@@ -43,8 +50,22 @@ void submitSaveAs(XSession& session, SkrimoApp& app, const std::string& name,
     } else {
         session.type(name);
     }
-    session.mouseMove(client.x + kOkButton.x, client.y + kOkButton.y);
+}
+
+void clickOk(XSession& session, const SaveAsWindow& dialog) {
+    session.activate(dialog.id);
+    session.mouseMove(dialog.client.x + kOkButton.x, dialog.client.y + kOkButton.y);
     session.click();
+}
+
+// Fills in Save As and clicks OK; the save starts then.
+void submitSaveAs(XSession& session, SkrimoApp& app, const std::string& name,
+                  bool tickSixteenColours = false, bool pasted = false) {
+    SaveAsWindow dialog;
+    fillInSaveAs(session, app, name, dialog, tickSixteenColours, pasted);
+    if (!testing::Test::HasFatalFailure()) {
+        clickOk(session, dialog);
+    }
 }
 
 class Saving : public testing::Test {
@@ -151,6 +172,110 @@ TEST_F(Saving, ANameWithANewlineIsRefusedAndNothingIsSaved) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(session.folder())) {
         EXPECT_EQ(entry.path().filename().string().find("line"), std::string::npos) << entry.path();
     }
+}
+
+// The extension follows the last dot of the file's own name; dots elsewhere do not matter.
+TEST_F(Saving, NamesWithMoreDotsAndDottedFolders) {
+    saveAs(out / "shot.v2.png");
+    EXPECT_EQ(differingPixels(*capture, out / "shot.v2.png"), 0);
+
+    fs::create_directories(home / "my.shots");
+    submitSaveAs(session, *app, "~/my.shots/a.png");
+    ASSERT_TRUE(session.waitForNoWindow("Save As", 10s)) << "the name was refused";
+    EXPECT_EQ(differingPixels(*capture, home / "my.shots" / "a.png"), 0);
+}
+
+// A GIF save that fails keeps the capture's colours for the next save.
+TEST_F(Saving, AFailedGifSaveLeavesTheCaptureWhole) {
+    ASSERT_GT(std::stoi(identify("%k", *capture)), 256);
+    submitSaveAs(session, *app, (out / "nofolder" / "shot.gif").string());
+    const auto message = session.waitForWindow("Skrimo  Win95");
+    ASSERT_TRUE(message) << "no message about the failed save";
+    session.activate(*message);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+
+    saveAs(out / "after.png");
+    EXPECT_EQ(differingPixels(*capture, out / "after.png"), 0);
+}
+
+// The trace line of a capture's trigger.
+const std::string kTrigger = "skrimo.trace: trigger\n";
+
+// How often `line` stands in the program's trace.
+std::size_t traced(const std::string& log, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A delayed capture falls due while a JPG save is at work: the program is held still (SIGSTOP)
+// once its trace shows the save begun and not yet at its yield to the event loop, and let go
+// once the delay has run out, so the capture is due when the save lets events run. The capture
+// must wait for the save: the file is the picture held at OK, and the held image, which the
+// next save writes, is the new capture, as on the clipboard.
+TEST(DelayedCaptureDuringASave, WaitsForTheSaveAndIsKept) {
+    XSession session({.width = 3840, .height = 2160});
+    session.paintNoise(); // a picture whose JPG takes a while to encode
+    SkrimoApp& app =
+        session.startSkrimo({.environment = {{"QT_LOGGING_RULES", "skrimo.trace.debug=true"}}});
+    session.activate(app.mainWindow());
+    session.key("F9");
+    ASSERT_TRUE(app.waitForViewerActive(10s));
+    session.paintPattern(); // what the delayed capture will take
+
+    // The name typed in Save As; OK comes once the capture is armed.
+    const fs::path out = session.folder() / "out";
+    fs::create_directories(out);
+    SaveAsWindow dialog;
+    fillInSaveAs(session, app, (out / "shot.jpg").string(), dialog);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    // Delayed Action "2 seconds", one turn of the wheel down from "none" over the list, which
+    // lies 76 to 97 pixels below the menu bar and 156 to 305 from the left (this allows for a
+    // menu bar 12 to 32 pixels high).
+    session.activate(app.mainWindow());
+    const Rect mainClient = *session.windows().geometry(app.mainWindow());
+    session.mouseMove(mainClient.x + 230, mainClient.y + 108);
+    session.click(5);
+    session.key("F9");
+    ASSERT_TRUE(waitUntil([&] {
+        return traced(app.errorOutput(), "armed: the capture in 2300 ms") == 1;
+    })) << "F9 armed no capture two seconds ahead:\n"
+        << app.errorOutput();
+    const auto armed = std::chrono::steady_clock::now();
+
+    clickOk(session, dialog);
+    ASSERT_TRUE(waitUntil([&] { return traced(app.errorOutput(), "save begins") == 1; }, 10s, 1ms))
+        << "OK started no save";
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGSTOP), 0);
+    const std::string held = app.errorOutput();
+    const bool beforeTheYield = traced(held, "save yields") == 0 && traced(held, kTrigger) == 1;
+    std::this_thread::sleep_until(armed + 2300ms + 700ms); // the delay has run out meanwhile
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGCONT), 0);
+    ASSERT_TRUE(beforeTheYield) << "the save was not held before its yield:\n" << held;
+
+    ASSERT_TRUE(session.waitForNoWindow("Save As", 20s)) << "the save did not finish";
+    ASSERT_TRUE(waitUntil([&] { return traced(app.errorOutput(), "held image pasted") == 2; }, 20s))
+        << "no capture after the save";
+    ASSERT_TRUE(app.waitForViewerActive(20s));
+    // The capture fell due inside the save: after its yield.
+    const std::string log = app.errorOutput();
+    EXPECT_LT(log.find("save yields"), log.find("skrimo.trace: trigger", log.find("save begins")));
+
+    // The clipboard has the new capture; the file is the noise held at OK, nothing like it.
+    const std::optional<fs::path> fresh = session.clipboardPng("fresh.png");
+    ASSERT_TRUE(fresh);
+    const CommandResult psnr = session.run(
+        {"compare", "-metric", "PSNR", fresh->string(), (out / "shot.jpg").string(), "null:"});
+    EXPECT_LT(std::stod(psnr.err), 20.0) << "the file holds the new capture: " << psnr.err;
+    // The held image is the new capture: the next save writes it.
+    submitSaveAs(session, app, (out / "after.png").string());
+    ASSERT_TRUE(session.waitForNoWindow("Save As", 20s));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(out / "after.png"); }, 10s));
+    EXPECT_EQ(differingPixels(*fresh, out / "after.png"), 0);
 }
 
 // Whether the process has a file open in the folder: the new file while it is written (its

@@ -44,11 +44,30 @@ TEST(OkRules, ExtensionTestLooksAtTheUntrimmedName) {
     const struct {
         const char* name;
         bool passes;
-    } cases[] = {{"shot.gif", true},   {"  shot.gif", true}, {".bmp", true},
-                 {"a.b.c", true},      {"a.bcd", true},      {"shot.gif ", false},
-                 {"shot.jpeg", false}, {"shot.*", false},    {"shot", false},
-                 {"abc", false},       {"", false},          {"/my.pics/shot.png", false},
-                 {"shot.g f", true}};
+    } cases[] = {
+        {"shot.gif", true},
+        {"  shot.gif", true},
+        {".bmp", true},
+        {"a.bcd", true},
+        {"shot.g f", true},
+        {"shot.gif ", false},
+        {"shot.jpeg", false},
+        {"shot.*", false},
+        {"shot", false},
+        {"abc", false},
+        {"", false},
+        // The extension follows the last "." of the file's own name; folders never count.
+        {"shot.v2.png", true},
+        {"my.shot.gif", true},
+        {"a.b.c", false},
+        {"shot.png.v2", false},
+        {"/my.pics/shot.png", true},
+        {"my.shots/a.png", true},
+        {"~/my.shots/a.png", true},
+        {"/my.pics/shot", false},
+        {"sub.png/shot", false},
+        {"shot.png/", false},
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(hasThreeCharacterExtension(QString::fromLatin1(c.name)), c.passes) << c.name;
     }
@@ -123,7 +142,8 @@ TEST(OkRules, LeadingTildeSlashIsTheHomeFolder) {
     }
     // The extension rule is the same for a name that starts in the home folder.
     EXPECT_TRUE(hasThreeCharacterExtension(QStringLiteral("~/x.png")));
-    EXPECT_FALSE(hasThreeCharacterExtension(QStringLiteral("~/.shots/x.png")));
+    EXPECT_TRUE(hasThreeCharacterExtension(QStringLiteral("~/.shots/x.png")));
+    EXPECT_FALSE(hasThreeCharacterExtension(QStringLiteral("~/.png/x")));
 }
 
 TEST(SaveRules, FormatKeyAndDrives) {

@@ -1,6 +1,7 @@
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "capture/capturer.h"
 #include "host/imaging/held_image.h"
 #include "host/ui/form_geometry.h"
 #include "output/file_list.h"
@@ -11,6 +12,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/find_control.h"
 #include "tests/support/null_platform.h"
+#include "tests/support/system_error_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,14 +27,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
 
 using testing_support::control;
+using testing_support::systemErrorText;
 
 QImage picture() {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -256,7 +261,8 @@ TEST_F(SaveAsDialogTest, TypeRuleInTheDialog) {
 
 TEST_F(SaveAsDialogTest, OkChecksTheExtensionAndBuildsThePath) {
     const QString elsewhere = QDir(dir.path()).canonicalPath() + "/out";
-    QDir().mkpath(elsewhere);
+    QDir().mkpath(elsewhere + "/my.pics");
+    QDir(folder).mkpath("my.pics");
     const struct {
         QString typed;
         QString savedPath; // empty: refused with the extension message
@@ -272,7 +278,11 @@ TEST_F(SaveAsDialogTest, OkChecksTheExtensionAndBuildsThePath) {
         {"shot.*", {}},
         {"shot", {}},
         {"abc", {}},
-        {"/my.pics/shot.png", {}},
+        {"shot.v2.png", folder + "/shot.v2.png"},
+        {elsewhere + "/my.pics/shot.png", elsewhere + "/my.pics/shot.png"},
+        {"my.pics/in.bmp", folder + "/my.pics/in.bmp"},
+        {"a.b.c", {}},
+        {elsewhere + "/my.pics/shot", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -380,13 +390,13 @@ TEST_F(SaveAsDialogTest, FailedSavesReportThePathAndChangeNothing) {
         QString error;
         bool limitFileSize;
     } cases[] = {
-        {"nosuch/shot.png", folder + "/nosuch/shot.png", "No such file or directory", false},
+        {"nosuch/shot.png", folder + "/nosuch/shot.png", systemErrorText(ENOENT), false},
         // A folder path through a plain file: nobody may create files there, and the error
         // is the same on every machine (also as root, or with a read-only /sys).
-        {"plain/shot.png", folder + "/plain/shot.png", "Not a directory", false},
+        {"plain/shot.png", folder + "/plain/shot.png", systemErrorText(ENOTDIR), false},
         {"shot.xyz", folder + "/shot.xyz", "Unsupported file format \".xyz\"", false},
         // A write that fails half way, as on a full disk.
-        {"big.bmp", folder + "/big.bmp", "File too large", true},
+        {"big.bmp", folder + "/big.bmp", systemErrorText(EFBIG), true},
     };
     output::SaveAsDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
@@ -418,6 +428,42 @@ TEST_F(SaveAsDialogTest, FailedSavesReportThePathAndChangeNothing) {
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Skrimo v4.1"));
 }
 
+// A JPG save lets events run once; a delayed capture that falls due just then waits until the
+// save has finished and the dialog has gone, and only then takes the screen. The file holds the
+// picture that was held at OK, and the held image ends as the new capture, as the clipboard.
+TEST_F(SaveAsDialogTest, ACaptureThatFallsDueDuringASaveWaitsForIt) {
+    // Whether the save reads the scratch file back (a palette picture) or not.
+    for (const bool palette : {false, true}) {
+        SCOPED_TRACE(palette ? "palette picture" : "true-colour picture");
+        heldImage.paste(picture());
+        if (palette) {
+            heldImage.reduceColors(16, false, true);
+        }
+        const QString before = folder + "/before.ppm";
+        testing_support::writePpm(heldImage.image(), before);
+        platform.fixedScreen.grabs.clear();
+        output::SaveAsDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        const SaveAsControls ui(dialog);
+        typeName(ui, QStringLiteral("shot.jpg"));
+        mainWindow.armCapture(capture::CaptureKind::WholeScreen);
+        capture::Capturer& capturer = mainWindow.capturer();
+        // Falls due at the first turn of the event loop: the one inside the save.
+        QTimer::singleShot(0, &capturer, [&capturer] { capturer.triggerNow(); });
+        dialog->saveToChosenName();
+
+        EXPECT_TRUE(platform.fixedScreen.grabs.isEmpty()) << "captured inside the save";
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(mainWindow.windowTitle(), "Saved to " + folder + "/shot.jpg");
+        EXPECT_GE(testing_support::psnr(before, folder + "/shot.jpg"), 40);
+        QTRY_COMPARE(platform.fixedScreen.grabs.size(), 1);
+        EXPECT_EQ(platform.memoryClipboard.content, platform.fixedScreen.content);
+        EXPECT_EQ(heldImage.image(), platform.memoryClipboard.content);
+        EXPECT_EQ(mainWindow.statusText(),
+                  QStringLiteral("Done! \r\nChoose File menu to save the image."));
+    }
+}
+
 TEST_F(SaveAsDialogTest, FoldersAndDrives) {
     output::SaveAsDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
@@ -441,7 +487,7 @@ TEST_F(SaveAsDialogTest, FoldersAndDrives) {
     ui.driveList->setFocus();
     QTest::keyClick(ui.driveList, Qt::Key_End);
     EXPECT_EQ(messages(),
-              QStringList{"The drive /no/such/drive cannot be read: No such file or directory"});
+              QStringList{"The drive /no/such/drive cannot be read: " + systemErrorText(ENOENT)});
     EXPECT_EQ(ui.driveList->currentText(), drive);
     EXPECT_EQ(ui.folderList->path(), folder + "/sub");
     EXPECT_TRUE(dialog->isVisible());

@@ -4,6 +4,7 @@
 #include "host/runtime/error.h"
 #include "output/save_step.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/system_error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +155,8 @@ TEST_F(SaveStepTest, UnwritableScratchPlaceIsNamed) {
     } catch (const host::Error& e) {
         EXPECT_EQ(e.number(), ENOTDIR);
         EXPECT_TRUE(e.text().contains(app + QStringLiteral("temp.bmp"))) << qPrintable(e.text());
-        EXPECT_TRUE(e.text().contains(QStringLiteral("Not a directory"))) << qPrintable(e.text());
+        EXPECT_TRUE(e.text().contains(testing_support::systemErrorText(ENOTDIR)))
+            << qPrintable(e.text());
     }
     // The picture's own folder was fine: nothing was written there, and no scratch file either.
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("shot.jpg"))));
@@ -169,6 +171,38 @@ TEST_F(SaveStepTest, ScratchFileFallsBackToTheCacheFolder) {
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("cache/skrimo/temp.bmp"))));
     EXPECT_EQ(identify(QStringLiteral("%m"), path("shot.jpg")), QStringLiteral("JPEG"));
     qputenv("XDG_CACHE_HOME", previous);
+}
+
+// The preparation is kept only with the file it was made for: a save that fails leaves the
+// held image as it was, whatever road it took.
+TEST_F(SaveStepTest, AFailedSaveLeavesTheHeldImageAsItWas) {
+    const struct {
+        const char* name;
+        bool sixteen;
+        bool palette; // a palette picture: the JPG save reads its scratch file back
+    } failures[] = {{"missing/shot.gif", false, false},
+                    {"missing/shot.bmp", true, false},
+                    {"missing/shot.jpg", false, false},
+                    {"missing/shot.jpg", false, true},
+                    {"missing/shot.gif", false, true}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(std::string(f.name) + (f.palette ? ", palette" : ""));
+        hold(gradient(3000));
+        if (f.palette) {
+            image.reduceColors(40, false, false);
+        }
+        image.setJpegQuality(75);
+        const QImage before = image.image();
+        const std::int32_t colors = image.colorCount();
+        EXPECT_THROW(save(QString::fromLatin1(f.name), f.sixteen), host::Error);
+        EXPECT_EQ(image.image(), before);
+        EXPECT_EQ(image.image().format(), before.format());
+        EXPECT_EQ(image.colorCount(), colors);
+        EXPECT_EQ(image.jpegQuality(), 75);
+        // The next save writes the capture as it was.
+        save(QStringLiteral("after.png"));
+        EXPECT_EQ(differingPixels(reference(before), path("after.png")), QStringLiteral("0"));
+    }
 }
 
 // The caption and the status text that a save reports are the Save As dialog's
