@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +127,9 @@ void PrintDialog::buildControls() {
     host::widenToCaptions({okButton_, printerSetupButton_, cancelButton_});
 
     connect(centredCheckBox_, &QCheckBox::toggled, this, &PrintDialog::centredToggled);
+    // Only a change of the left offset's text means an offset is wanted: not Tab, not an arrow.
+    connect(leftOffsetBox_, &QLineEdit::textEdited, this,
+            [this] { centredCheckBox_->setChecked(false); });
     connect(okButton_, &QPushButton::clicked, this, &PrintDialog::print);
     connect(printerSetupButton_, &QPushButton::clicked, this, &PrintDialog::choosePrinter);
     connect(cancelButton_, &QPushButton::clicked, this, &QWidget::close);
@@ -166,12 +168,6 @@ bool PrintDialog::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        // A typed character (not a bare navigation key) means an offset is wanted.
-        if (box == leftOffsetBox_ && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
-            centredCheckBox_->setChecked(false);
-        }
-        break;
     case QEvent::FocusIn:
         box->setSelection(0, static_cast<int>(box->text().size()));
         break;
@@ -192,7 +188,7 @@ bool PrintDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void PrintDialog::offsetBoxLostFocus(QLineEdit* box) {
     const QString text = box->text();
-    if (!text.trimmed().isEmpty() && !host::strictNumber(text)) {
+    if (!text.trimmed().isEmpty() && !isOffsetNumber(text)) {
         platform_.messages().show(this, QStringLiteral("Invalid number"),
                                   host::MessageIcon::Exclamation);
         // Once the focus has settled where it was going, take it back.

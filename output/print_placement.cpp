@@ -3,9 +3,17 @@
 #include "host/runtime/numbers.h"
 #include "host/runtime/units.h"
 
+#include <QLocale>
+
 namespace {
 constexpr std::int16_t kDefaultOffset = 720; // half an inch
 } // namespace
+
+bool isOffsetNumber(QStringView text) {
+    QLocale asPrinted = QLocale::c();
+    asPrinted.setNumberOptions(QLocale::RejectGroupSeparator);
+    return host::strictNumber(text, asPrinted).has_value();
+}
 
 bool offsetsIncompatible(const PrintOffsets& offsets, double printableWidth,
                          double printableHeight) {

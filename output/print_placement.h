@@ -13,6 +13,11 @@ struct PrintOffsets {
     double yInches = 0;
 };
 
+// The offset boxes' number test: the text, apart from blanks at its ends, is a number written
+// as the print reads it by the leading-number rule, in every locale alike: a full stop as the
+// decimal point, no group separators. So an offset that passes is the offset that prints.
+bool isOffsetNumber(QStringView text);
+
 // Offsets that reach the printable width or height cannot be used, whether or not the print
 // is centred.
 bool offsetsIncompatible(const PrintOffsets& offsets, double printableWidth,

@@ -26,7 +26,11 @@ test_packages=(
   xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
   # sway's X server: the program runs through it when it is made to use X11 on Wayland.
   xwayland
+  locales
 )
+# The widget tests run once more, and the e2e tests can run, in this locale: its decimal comma
+# shows any number read or written through the locale where it must not be.
+test_locale=de_DE.UTF-8
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--test" ]; then
@@ -38,11 +42,24 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Generated through /etc/locale.gen, so that a later locale-gen keeps it.
+if [ "${1:-}" = "--test" ] && ! locale -a 2>/dev/null | grep -qix "${test_locale%%.*}\.utf-\?8"; then
+  echo "Generating the locale $test_locale"
+  entry="$test_locale UTF-8"
+  if grep -q "^# *$entry" /etc/locale.gen; then
+    "${sudo_cmd[@]}" sed -i "s/^# *$entry/$entry/" /etc/locale.gen
+  elif ! grep -q "^$entry" /etc/locale.gen; then
+    echo "$entry" | "${sudo_cmd[@]}" tee -a /etc/locale.gen > /dev/null
+  fi
+  "${sudo_cmd[@]}" locale-gen
+fi

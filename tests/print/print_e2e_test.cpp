@@ -26,11 +26,11 @@ protected:
         removePdfs();
 
         session.paintPattern();
-        EnvChanges scheduler;
+        EnvChanges environment = extraEnvironment;
         for (const auto& [name, value] : schedulerEnvironment()) {
-            scheduler[name.toStdString()] = value.toStdString();
+            environment[name.toStdString()] = value.toStdString();
         }
-        app = &session.startSkrimo({.environment = scheduler});
+        app = &session.startSkrimo({.environment = environment});
         ASSERT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 0; }, 3s));
         session.activate(app->mainWindow());
         session.key("F9");
@@ -82,6 +82,15 @@ protected:
         }
     }
 
+    // One copy at full size in the middle of the printable area.
+    void expectPrintedCentred() {
+        const QSizeF size = imageTwips(100);
+        const double cx = kPrintableWidthPt * 20 / 2;
+        const double cy = kPrintableHeightPt * 20 / 2;
+        expectPrinted(
+            1, onPaper(cx - size.width() / 2, cy - size.height() / 2, size.width(), size.height()));
+    }
+
     // A message box over the Print window, answered; nothing printed, the window still open.
     void expectRefusedWithAMessage() {
         const std::optional<WindowId> box = session.waitForWindow("Skrimo  Win95");
@@ -104,6 +113,8 @@ protected:
         return readImage(session.screenshot(name), area);
     }
 
+    // Further environment for the program, set before SetUp.
+    EnvChanges extraEnvironment;
     XSession session;
     SkrimoApp* app = nullptr;
     WindowId printWindow = 0;
@@ -112,11 +123,7 @@ protected:
 
 TEST_F(PrintE2e, OKAtOncePrintsTheCaptureCentredAtFullSize) {
     session.key("alt+k");
-    const QSizeF size = imageTwips(100);
-    const double cx = kPrintableWidthPt * 20 / 2;
-    const double cy = kPrintableHeightPt * 20 / 2;
-    expectPrinted(
-        1, onPaper(cx - size.width() / 2, cy - size.height() / 2, size.width(), size.height()));
+    expectPrintedCentred();
 }
 
 TEST_F(PrintE2e, TypedOffsetsAndScaling) {
@@ -129,6 +136,13 @@ TEST_F(PrintE2e, TypedOffsetsAndScaling) {
     session.key("alt+k");
     const QSizeF size = imageTwips(50);
     expectPrinted(1, onPaper(1440, 2880, size.width(), size.height()));
+}
+
+// A keyboard user tabs through the offsets without typing: the picture stays centred.
+TEST_F(PrintE2e, TabbingThroughTheOffsetsKeepsThePrintCentred) {
+    tabTo(3); // OffsetX, OffsetY, Scaleval
+    session.key("alt+k");
+    expectPrintedCentred();
 }
 
 TEST_F(PrintE2e, ThreeCopiesAreThreeJobs) {
@@ -163,6 +177,43 @@ TEST_F(PrintE2e, LeavingOffsetXWithTextThatIsNoNumberBringsTheFocusBack) {
     session.key("alt+k");
     const QSizeF size = imageTwips(100);
     expectPrinted(1, onPaper(1440, 720, size.width(), size.height()));
+}
+
+// In a German locale, whose decimal separator is the comma, the offsets still take a full
+// stop: what the box accepts is where the picture prints.
+class GermanPrintE2e : public PrintE2e {
+protected:
+    GermanPrintE2e() { extraEnvironment["LC_ALL"] = "de_DE.UTF-8"; }
+};
+
+TEST_F(GermanPrintE2e, OffsetsWithAFullStopPrintWhereTheySay) {
+    tabTo(1); // OffsetX
+    session.type("1.5");
+    tabTo(1); // OffsetY: leaving OffsetX accepts its number
+    session.type("0.75");
+    tabTo(1); // Scaleval: half the size, so that the picture ends within the page
+    replaceText("50");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(50);
+    expectPrinted(1, onPaper(2160, 1080, size.width(), size.height()));
+}
+
+TEST_F(GermanPrintE2e, AnOffsetWithACommaIsRefused) {
+    tabTo(1);
+    session.type("1,5");
+    tabTo(1);
+    const std::optional<WindowId> box = session.waitForWindow("Skrimo  Win95");
+    ASSERT_TRUE(box) << "\"1,5\" was accepted";
+    session.activate(*box);
+    session.key("Return");
+    ASSERT_TRUE(session.waitForNoWindow("Skrimo  Win95"));
+    session.key("ctrl+a"); // back in OffsetX
+    session.type("2");
+    tabTo(2); // OffsetY, Scaleval
+    replaceText("50");
+    session.key("alt+k");
+    const QSizeF size = imageTwips(50);
+    expectPrinted(1, onPaper(2880, 720, size.width(), size.height()));
 }
 
 TEST_F(PrintE2e, AStoppedQueueCannotPrint) {

@@ -1,7 +1,12 @@
 #include "host/runtime/error.h"
+#include "host/runtime/numbers.h"
 #include "output/print_placement.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -28,6 +33,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffsetCheck,
                                          OffsetCase{0, 11, true},
                                          OffsetCase{0, (kPH - 1) / 1440, false},
                                          OffsetCase{0, 30, true}, OffsetCase{-2, -3, false}));
+
+// What an offset box accepts is read by the leading-number rule when it prints: the test must
+// pass exactly the texts that rule reads whole, with the same characters in every locale.
+TEST(OffsetNumber, AcceptsWhatThePrintReadsAlikeInEveryLocale) {
+    const struct {
+        const char* text;
+        std::optional<double> printed; // nothing: refused
+    } cases[] = {
+        {"1", 1},    {"1.5", 1.5},    {" 1.5 ", 1.5}, {"-2.25", -2.25}, {"+3", 3},
+        {".5", 0.5}, {"2.", 2},       {"1e1", 10},    {"1E-1", 0.1},    {"0", 0},
+        {"1,5", {}}, {"1.000,5", {}}, {"1,000", {}},  {"1,000.5", {}},  {"abc", {}},
+        {"1x", {}},  {"&H10", {}},    {"1 5", {}},    {"1.5.2", {}},    {"inf", {}},
+        {"nan", {}}, {"1e999", {}},   {"1D2", {}},
+    };
+    const QLocale before;
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::French, QLocale::France), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        for (const auto& c : cases) {
+            const QString text = QString::fromLatin1(c.text);
+            EXPECT_EQ(isOffsetNumber(text), c.printed.has_value())
+                << c.text << " in " << locale.name().toStdString();
+            if (c.printed) {
+                EXPECT_DOUBLE_EQ(host::leadingNumber(text), *c.printed) << c.text;
+            }
+        }
+    }
+    QLocale::setDefault(before);
+}
 
 TEST(PageCentre, RoundsTheWidthToEvenAndKeepsTheHeight) {
     EXPECT_EQ(pageCentre(11521, 15841).x, 5760); // 5760.5, a tie going to the even neighbour

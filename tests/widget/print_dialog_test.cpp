@@ -201,6 +201,67 @@ TEST_F(PrintDialogTest, TypingAnOffsetXUnticksCenteredButOffsetYDoesNot) {
     EXPECT_TRUE(ui->topOffsetBox->text().isEmpty());
 }
 
+// A keyboard user tabs through the window: only a change of the left offset's text means an
+// offset is wanted, not a key that moves the focus or the cursor.
+TEST_F(PrintDialogTest, OnlyAChangeOfOffsetXUnticksCentered) {
+    ui->leftOffsetBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui->leftOffsetBox, Qt::Key_Tab);
+    EXPECT_TRUE(ui->topOffsetBox->hasFocus());
+    EXPECT_TRUE(ui->centredCheckBox->isChecked()) << "Tab";
+
+    ui->leftOffsetBox->setFocus(Qt::BacktabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                              Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return}) {
+        QTest::keyClick(ui->leftOffsetBox, key);
+        EXPECT_TRUE(ui->centredCheckBox->isChecked()) << key;
+    }
+    QTest::keyClick(ui->leftOffsetBox, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(ui->centredCheckBox->isChecked()) << "Shift+Tab";
+
+    // Typing a character changes the text; so does deleting one.
+    ui->leftOffsetBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(ui->leftOffsetBox, QStringLiteral("1"));
+    EXPECT_FALSE(ui->centredCheckBox->isChecked());
+    ui->centredCheckBox->setChecked(true);
+    EXPECT_TRUE(ui->leftOffsetBox->text().isEmpty());
+    ui->topOffsetBox->setText(QStringLiteral("2"));
+    ui->leftOffsetBox->setText(QStringLiteral("3")); // not typed: stays centred
+    EXPECT_TRUE(ui->centredCheckBox->isChecked());
+    ui->leftOffsetBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui->leftOffsetBox, Qt::Key_End);
+    QTest::keyClick(ui->leftOffsetBox, Qt::Key_Backspace);
+    EXPECT_FALSE(ui->centredCheckBox->isChecked());
+    EXPECT_TRUE(ui->leftOffsetBox->text().isEmpty());
+}
+
+// The offsets are read with a full stop as the decimal point in every locale, when the box is
+// left as when it prints: what the box accepts is where the picture goes.
+TEST_F(PrintDialogTest, OffsetsReadTheSameInAGermanLocale) {
+    const QLocale english;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ui->centredCheckBox->setChecked(false);
+    ui->leftOffsetBox->setFocus(Qt::TabFocusReason);
+    ui->leftOffsetBox->setText(QStringLiteral("1,5"));
+    ui->topOffsetBox->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Invalid number")});
+    EXPECT_TRUE(ui->leftOffsetBox->hasFocus());
+
+    platform.recordedMessages.shown.clear();
+    ui->leftOffsetBox->setText(QStringLiteral("1.5"));
+    ui->topOffsetBox->setFocus(Qt::TabFocusReason);
+    ui->topOffsetBox->setText(QStringLiteral("0.25"));
+    ui->copiesList->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(ui->copiesList->hasFocus());
+    pressOK();
+    QLocale::setDefault(english);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    ASSERT_EQ(printer().printed().size(), 1);
+    EXPECT_EQ(printer().printed().first().markedTwips(), QRectF(2160, 360, 3000, 1500));
+}
+
 TEST_F(PrintDialogTest, UntickingPutsTheFocusInOffsetXWithItsTextSelected) {
     ui->leftOffsetBox->setText(QStringLiteral("1.25"));
     ui->copiesList->setFocus();
@@ -311,12 +372,13 @@ TEST_F(PrintDialogTest, PlacementScalingAndCopies) {
     }
 }
 
-// Numbers are read in the user's locale: in German the comma is the decimal separator.
+// Scaling and copies are read in the user's locale: in German the comma is the decimal
+// separator. The offsets keep their full stop.
 TEST_F(PrintDialogTest, NumbersFollowTheUsersLocale) {
     const QLocale english;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ui->centredCheckBox->setChecked(false);
-    ui->leftOffsetBox->setText(QStringLiteral("0,5"));
+    ui->leftOffsetBox->setText(QStringLiteral("0.5"));
     ui->topOffsetBox->setText(QStringLiteral("1"));
     ui->scalingList->setEditText(QStringLiteral("50,0"));
     ui->copiesList->setEditText(QStringLiteral("2,5"));

@@ -247,9 +247,28 @@ CommandResult XSession::run(const std::vector<std::string>& argv, Ms timeout) {
     return runCommand(argv, environment(), timeout);
 }
 
+namespace {
+
+// Skrimo runs in the locale that the tests' own LC_ALL names, when it names one, so that the
+// suites can run in another language (LC_ALL=de_DE.UTF-8 ctest -L e2e); the tools that read
+// the results keep the clean environment's. The options may still set it otherwise.
+EnvChanges skrimoEnvironment(const EnvChanges& asked) {
+    EnvChanges env;
+    if (const char* locale = std::getenv("LC_ALL"); locale != nullptr && *locale != '\0') {
+        env["LC_ALL"] = locale;
+    }
+    for (const auto& [name, value] : asked) {
+        env[name] = value;
+    }
+    return env;
+}
+
+} // namespace
+
 SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
+    const EnvChanges environment = skrimoEnvironment(options.environment);
     if (options.installed) {
-        ChildProcess& process = start({options.installed->string()}, options.environment);
+        ChildProcess& process = start({options.installed->string()}, environment);
         apps_.push_back(
             std::make_unique<SkrimoApp>(*this, options.installed->parent_path(), process));
         apps_.back()->waitForMainWindow();
@@ -271,7 +290,7 @@ SkrimoApp& XSession::startSkrimo(const SkrimoOptions& options) {
     if (options.prepareFolder) {
         options.prepareFolder(folder);
     }
-    ChildProcess& process = start({(folder / "skrimo").string()}, options.environment);
+    ChildProcess& process = start({(folder / "skrimo").string()}, environment);
     apps_.push_back(std::make_unique<SkrimoApp>(*this, folder, process));
     apps_.back()->waitForMainWindow();
     return *apps_.back();

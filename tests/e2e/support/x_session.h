@@ -49,7 +49,8 @@ struct SkrimoOptions {
     std::optional<std::string> settings{};
     // Whether the help file stands beside the executable.
     bool withHelpFile = true;
-    // Added to (or removed from) the environment the session gives its programs.
+    // Added to (or removed from) the environment the session gives its programs. Skrimo also
+    // gets the tests' own LC_ALL, when it is set, unless this sets it otherwise.
     EnvChanges environment{};
     // Runs this executable where it stands (an installed copy) instead of a copy of the
     // build's own; `settings` and `withHelpFile` do not apply to it.
