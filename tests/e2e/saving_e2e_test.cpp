@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace e2e {
 namespace {
 
@@ -211,6 +213,16 @@ std::size_t traced(const std::string& log, const std::string& line) {
     return count;
 }
 
+// Gives every thread of the process this nice value: at 19 the program gets the processor only
+// when nothing else wants it, so its steps take long enough for the test to meet them.
+void setNice(long long pid, int nice) {
+    std::error_code error;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(std::stol(task.path().filename())), nice);
+    }
+}
+
 // A delayed capture falls due while a JPG save is at work: the program is held still (SIGSTOP)
 // once its trace shows the save begun and not yet at its yield to the event loop, and let go
 // once the delay has run out, so the capture is due when the save lets events run. The capture
@@ -247,10 +259,12 @@ TEST(DelayedCaptureDuringASave, WaitsForTheSaveAndIsKept) {
         << app.errorOutput();
     const auto armed = std::chrono::steady_clock::now();
 
+    setNice(app.pid(), 19); // the save takes its time, even on an idle machine
     clickOk(session, dialog);
     ASSERT_TRUE(waitUntil([&] { return traced(app.errorOutput(), "save begins") == 1; }, 10s, 1ms))
         << "OK started no save";
     ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGSTOP), 0);
+    setNice(app.pid(), 0);
     const std::string held = app.errorOutput();
     const bool beforeTheYield = traced(held, "save yields") == 0 && traced(held, kTrigger) == 1;
     std::this_thread::sleep_until(armed + 2300ms + 700ms); // the delay has run out meanwhile
