@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -23,47 +22,21 @@ constexpr std::int16_t kGifColors = 256;
 constexpr std::int16_t kBitmapColors = 16;
 constexpr std::int16_t kJpegQuality = 100;
 
-// The scratch file is a full copy of the screen: for the user's eyes only. A save keeps the
-// mode of the file it replaces, so the file is made private (created empty if need be) before
-// the picture is written over it; a file that this made is removed again when the write fails.
-// Nobody needs the file after a power cut, so the save does not wait for the disk.
-void savePrivately(const host::HeldImage& image, const QString& path) {
-    constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(path);
-    // NewOnly: created here or not at all, never through a link planted at the path.
-    const bool made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivate);
-    if (made) {
-        file.close();
-    } else if (!QFileInfo(path).isSymLink()) {
-        file.setPermissions(kPrivate);
-    }
-    try {
-        image.save(path, host::AtomicFile::Durability::Scratch);
-    } catch (const host::Error&) {
-        if (made) {
-            QFile::remove(path);
-        }
-        throw;
-    }
-}
-
-// Writes the held image as the scratch BMP: in the application folder when that works, else
-// in the user's cache folder (an installed program's folder is not writable). Returns the
-// path written; when neither works, the application folder's error is the one reported, with
-// the scratch files named (the message adds only the picture's own path).
-QString writeScratch(const host::HeldImage& image, const QString& appFolder) {
+// Writes the held image as the scratch BMP, a private file: in the application folder when
+// that works, else in the user's cache folder (an installed program's folder is not writable).
+// Returns the file written; when neither works, the application folder's error is the one
+// reported, with the scratch files named (the message adds only the picture's own path).
+host::ScratchPictureFile writeScratch(const host::HeldImage& image, const QString& appFolder) {
     const QString path = scratchPath(appFolder);
     try {
-        savePrivately(image, path);
-        return path;
+        return host::ScratchPictureFile(image.image(), path);
     } catch (const host::Error& appFolderError) {
         const QString fallback = fallbackScratchPath();
         qCDebug(lcSkrimo, "scratch file in the application folder failed (%s); using %s",
                 qUtf8Printable(appFolderError.text()), qUtf8Printable(fallback));
         try {
             QDir().mkpath(QFileInfo(fallback).path());
-            savePrivately(image, fallback);
-            return fallback;
+            return host::ScratchPictureFile(image.image(), fallback);
         } catch (const host::Error&) {
             throw host::Error(appFolderError.number(),
                               QStringLiteral("Cannot write the scratch file %1 (nor %2): %3")
@@ -79,16 +52,17 @@ void yieldToEvents() {
     QCoreApplication::processEvents();
 }
 
-// The JPG is made from the picture that the scratch file holds, read back. Where reading it
-// back gives the held image unchanged, the JPG is encoded while another thread writes the
-// scratch file, and the file is not read back; the target is replaced only once the scratch
-// file is written, as in the plain order.
+// The JPG is made from the picture that the scratch file holds, read back from the file
+// written (another instance may take over its name meanwhile). Where reading it back gives the
+// held image unchanged, the JPG is encoded while another thread writes the scratch file, and
+// the file is not read back; the target is replaced only once the scratch file is written, as
+// in the plain order.
 void saveJpegThroughScratch(host::HeldImage& image, const QString& appFolder,
                             const QString& savedPath) {
     if (!host::bmpReadsBackUnchanged(image.image())) {
-        const QString scratch = writeScratch(image, appFolder);
+        const host::ScratchPictureFile scratch = writeScratch(image, appFolder);
         yieldToEvents();
-        image.load(scratch);
+        image.replace(scratch.read());
         image.setJpegQuality(kJpegQuality);
         image.save(savedPath);
         return;

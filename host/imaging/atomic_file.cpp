@@ -1,9 +1,9 @@
 #include "host/imaging/atomic_file.h"
 
+#include "host/imaging/temporary_names.h"
 #include "host/runtime/error.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +16,8 @@ namespace host {
 namespace {
 
 constexpr std::size_t kStreamBuffer = 1 << 20;
+constexpr int kNameAttempts = 16;
+constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
 
 // The mode a new file gets from open() with 0666 under the process's umask.
 mode_t newFileMode() {
@@ -24,16 +26,20 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-constexpr int kNameAttempts = 16;
+// A document keeps the mode of the file it replaces; a new one gets the usual one.
+mode_t documentMode(const QByteArray& target) {
+    struct stat existing {};
+    return ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+               ? (existing.st_mode & 07777)
+               : newFileMode();
+}
 
-QByteArray randomSuffix() {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray suffix(6, '\0');
-    for (char& c : suffix) {
-        c = kLetters[QRandomGenerator::global()->bounded(int{sizeof kLetters} - 1)];
-    }
-    return suffix;
+// Whether the descriptor's file is the one of that name.
+bool isNamed(int fd, const QByteArray& name) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 // The new name is durable once the folder is on disk too. A folder that cannot be synced
@@ -48,42 +54,57 @@ void syncFolder(const QByteArray& folder) {
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& target, Durability durability)
+AtomicFile::AtomicFile(const QString& target, Kind kind)
     : target_(QFile::encodeName(target))
-    , durability_(durability) {
-    const QFileInfo info(target);
-    folder_ = QFile::encodeName(info.path());
-    // A short hidden name of our own: the target's name may already be as long as allowed.
-    temporary_ = folder_ + "/.skrimo-XXXXXX";
+    , folder_(QFile::encodeName(QFileInfo(target).path()))
+    , kind_(kind) {
     // A file without a name first: a program killed while it writes leaves nothing behind.
-    // It gets its name through /proc, so that must be there.
-    int fd = ::access("/proc/self/fd", X_OK) == 0
-                 ? ::open(folder_.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
-                 : -1;
-    unnamed_ = fd >= 0;
-    if (!unnamed_) {
-        // The file system cannot make one: a named file, removed again if the save fails.
-        fd = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    // It gets its name through /proc, so that must be there. Nobody else can see it before it
+    // is marked as running.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file_ = Descriptor(::open(folder_.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     }
-    if (fd < 0) {
+    unnamed_ = file_.get() >= 0;
+    if (unnamed_) {
+        markAsRunning(file_.get());
+    } else {
+        openNamed();
+    }
+    if (file_.get() < 0) {
         throw Error::fromErrno(errno);
     }
-    // Keep the mode of the file being replaced; a new file gets the usual one.
-    struct stat existing {};
-    const mode_t mode = (::stat(target_.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-                            ? (existing.st_mode & 07777)
-                            : newFileMode();
-    ::fchmod(fd, mode);
-    stream_ = ::fdopen(fd, "wb");
+    ::fchmod(file_.get(), kind_ == Kind::Scratch ? kPrivateMode : documentMode(target_));
+    // The stream writes through a descriptor of its own; file_ stays open after commit().
+    const int streamFd = ::dup(file_.get());
+    stream_ = streamFd >= 0 ? ::fdopen(streamFd, "wb") : nullptr;
     if (stream_ == nullptr) {
         const int err = errno;
-        ::close(fd);
-        if (!unnamed_) {
-            ::unlink(temporary_.constData());
+        if (streamFd >= 0) {
+            ::close(streamFd);
         }
+        discard();
         throw Error::fromErrno(err);
     }
     std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
+}
+
+// The file system cannot make a file without a name: a named one, removed again if the save
+// fails. Another save's sweep may take the name between its making and its marking; it is
+// checked once marked, and a name lost so is replaced by a new one.
+void AtomicFile::openNamed() {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temporary_ = temporaryNameTemplate(folder_);
+        file_ = Descriptor(::mkostemp(temporary_.data(), O_CLOEXEC));
+        if (file_.get() < 0) {
+            return;
+        }
+        if (markAsRunning(file_.get()) && isNamed(file_.get(), temporary_)) {
+            hasTemporaryName_ = true;
+            return;
+        }
+    }
+    file_ = Descriptor();
+    errno = EEXIST;
 }
 
 AtomicFile::~AtomicFile() {
@@ -97,8 +118,9 @@ void AtomicFile::discard() {
         std::fclose(stream_);
         stream_ = nullptr;
     }
-    if (!unnamed_) {
+    if (hasTemporaryName_) {
         ::unlink(temporary_.constData());
+        hasTemporaryName_ = false;
     }
 }
 
@@ -108,52 +130,73 @@ void AtomicFile::write(const void* data, std::size_t size) {
     }
 }
 
-void AtomicFile::commit() {
+Descriptor AtomicFile::commit() {
     if (firstError_ == 0 && std::fflush(stream_) != 0) {
         firstError_ = errno != 0 ? errno : EIO;
     }
     // On disk before it takes the target's name: after a power cut the target is the old file
     // or the whole new one, never an empty one.
-    if (firstError_ == 0 && durability_ == Durability::OnDisk && ::fsync(::fileno(stream_)) != 0) {
+    if (firstError_ == 0 && kind_ == Kind::Document && ::fsync(file_.get()) != 0) {
         firstError_ = errno;
-    }
-    if (firstError_ == 0 && unnamed_) {
-        giveName(::fileno(stream_));
     }
     if (std::fclose(stream_) != 0 && firstError_ == 0) {
         firstError_ = errno != 0 ? errno : EIO;
     }
     stream_ = nullptr;
     committed_ = true;
-    if (firstError_ == 0 && durability_ == Durability::Scratch) {
+    if (firstError_ == 0) {
+        placeAtTarget();
+    }
+    if (firstError_ != 0) {
+        discard();
+        throw Error::fromErrno(firstError_);
+    }
+    if (kind_ == Kind::Document) {
+        syncFolder(folder_);
+    }
+    removeLeftovers(folder_);
+    return std::move(file_);
+}
+
+void AtomicFile::placeAtTarget() {
+    if (kind_ == Kind::Scratch) {
         // A rename over an existing file makes ext4 write the new one out at once, its guard
         // for files replaced without a sync: 20-30 ms for a 4K scratch bitmap. A scratch file
         // may be missing for a moment instead. (A link or a folder there is not followed.)
         ::unlink(target_.constData());
     }
-    if (firstError_ == 0 && ::rename(temporary_.constData(), target_.constData()) != 0) {
-        firstError_ = errno;
-    }
-    if (firstError_ != 0) {
-        if (!unnamed_ || named_) {
-            ::unlink(temporary_.constData());
+    if (unnamed_) {
+        // Where nothing stands at the target's name, the file takes it in one step.
+        if (linkUnnamedAs(target_)) {
+            return;
         }
-        throw Error::fromErrno(firstError_);
+        if (errno != EEXIST) {
+            firstError_ = errno;
+            return;
+        }
+        // linkat cannot replace the target: a fresh name beside it for the rename.
+        giveTemporaryName();
+        if (firstError_ != 0) {
+            return;
+        }
     }
-    if (durability_ == Durability::OnDisk) {
-        syncFolder(folder_);
+    if (::rename(temporary_.constData(), target_.constData()) != 0) {
+        firstError_ = errno;
+        return;
     }
+    hasTemporaryName_ = false;
 }
 
-void AtomicFile::giveName(int fd) {
-    // linkat cannot replace the target: the file gets a fresh name beside it for the moment of
-    // the rename that follows.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+bool AtomicFile::linkUnnamedAs(const QByteArray& name) const {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file_.get());
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+void AtomicFile::giveTemporaryName() {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary_ = folder_ + "/.skrimo-" + randomSuffix();
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary_.constData(),
-                     AT_SYMLINK_FOLLOW) == 0) {
-            named_ = true;
+        temporary_ = randomTemporaryName(folder_);
+        if (linkUnnamedAs(temporary_)) {
+            hasTemporaryName_ = true;
             return;
         }
         if (errno != EEXIST) {

@@ -49,8 +49,8 @@ void HeldImage::paste(const QImage& clipboardPicture) {
     image_ = clipboardPicture;
 }
 
-void HeldImage::save(const QString& path, AtomicFile::Durability durability) const {
-    writePictureFile(image_, path, jpegQuality_, durability);
+void HeldImage::save(const QString& path) const {
+    writePictureFile(image_, path, jpegQuality_);
 }
 
 std::int32_t HeldImage::colorCount() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "host/imaging/atomic_file.h"
-
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
@@ -51,8 +49,7 @@ public:
     void paste(const QImage& clipboardPicture);
 
     // Writes the held image in the format that the path's extension names.
-    void save(const QString& path,
-              AtomicFile::Durability durability = AtomicFile::Durability::OnDisk) const;
+    void save(const QString& path) const;
     void setJpegQuality(std::int16_t quality) { jpegQuality_ = quality; }
     std::int16_t jpegQuality() const { return jpegQuality_; }
 

@@ -43,9 +43,9 @@ void checkClaimedSize(const QSize& claimed, const char* format) {
 } // namespace
 
 PendingPictureFile::PendingPictureFile(const QImage& image, const QString& path, int jpegQuality,
-                                       AtomicFile::Durability durability)
+                                       AtomicFile::Kind kind)
     : format_(formatToWrite(image, path))
-    , file_(path, durability) {
+    , file_(path, kind) {
     switch (format_) {
     case PictureFormat::Bmp:
         writeBmp(image, file_);
@@ -72,8 +72,8 @@ PendingPictureFile::PendingPictureFile(const QImage& image, const QString& path,
 }
 
 void writePictureFile(const QImage& image, const QString& path, int jpegQuality,
-                      AtomicFile::Durability durability) {
-    PendingPictureFile(image, path, jpegQuality, durability).commit();
+                      AtomicFile::Kind kind) {
+    PendingPictureFile(image, path, jpegQuality, kind).commit();
 }
 
 bool bmpReadsBackUnchanged(const QImage& image) {
@@ -140,6 +140,14 @@ QImage readPicture(const QByteArray& data) {
 
 QImage readPictureFile(const QString& path) {
     return readPicture(readRegularFile(path, kMaxPictureFileBytes));
+}
+
+ScratchPictureFile::ScratchPictureFile(const QImage& image, const QString& path)
+    // No JPEG quality: a scratch file is a bitmap.
+    : file_(PendingPictureFile(image, path, 0, AtomicFile::Kind::Scratch).commit()) {}
+
+QImage ScratchPictureFile::read() const {
+    return readPicture(readRegularFile(file_, kMaxPictureFileBytes));
 }
 
 } // namespace host

@@ -15,8 +15,9 @@ namespace host {
 class PendingPictureFile {
 public:
     PendingPictureFile(const QImage& image, const QString& path, int jpegQuality,
-                       AtomicFile::Durability durability = AtomicFile::Durability::OnDisk);
-    void commit() { file_.commit(); }
+                       AtomicFile::Kind kind = AtomicFile::Kind::Document);
+    // Returns the file written, still open (AtomicFile::commit).
+    Descriptor commit() { return file_.commit(); }
 
 private:
     PictureFormat format_;
@@ -25,7 +26,19 @@ private:
 
 // Writes the image to the path at once: a pending file, committed.
 void writePictureFile(const QImage& image, const QString& path, int jpegQuality,
-                      AtomicFile::Durability durability = AtomicFile::Durability::OnDisk);
+                      AtomicFile::Kind kind = AtomicFile::Kind::Document);
+
+// A picture written as a scratch file (AtomicFile::Kind::Scratch) and held open: read() gives
+// the picture that the file holds, read from the very file written, not by its name, which
+// another program may have taken over meanwhile. Throws host::Error as the functions here.
+class ScratchPictureFile {
+public:
+    ScratchPictureFile(const QImage& image, const QString& path);
+    QImage read() const;
+
+private:
+    Descriptor file_;
+};
 
 // Whether a BMP file written from the image reads back as this very image: pixels, format and
 // resolution. Reading the file back can then be left out.

@@ -4,10 +4,12 @@
 #include "host/runtime/error.h"
 #include "output/save_step.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/file_at_name.h"
 #include "tests/support/system_error_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,39 @@ TEST_F(SaveStepTest, ScratchFileIsPrivate) {
                                                    QFileDevice::ReadOther));
     save(QStringLiteral("second.jpg"));
     EXPECT_EQ(modeOf(scratch), 0600U);
+}
+
+// Whatever stands at the scratch file's name, the save puts a new, private file there and
+// leaves the file that a link there leads to as it was.
+TEST_F(SaveStepTest, ScratchFileIsPrivateWhateverStandsAtItsName) {
+    using testing_support::AtTheName;
+    const testing_support::NameCase cases[] = {
+        {"a dangling symbolic link", AtTheName::DanglingLink},
+        {"a symbolic link to a file open to all", AtTheName::LinkToOpenFile},
+        {"a hard link to a file readable by all", AtTheName::HardLink, 0644},
+        {"a FIFO", AtTheName::Fifo},
+    };
+    hold(gradient(3000));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString app = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(app));
+        const QString other = testing_support::arrange(c, app, QStringLiteral("temp.bmp"));
+        const bool otherExists = QFile::exists(other);
+        const unsigned otherMode = otherExists ? testing_support::modeOf(other) : 0;
+        save(QStringLiteral("shot.jpg"), false, app + u'/');
+        const QString scratch = app + QStringLiteral("/temp.bmp");
+        EXPECT_FALSE(QFileInfo(scratch).isSymLink());
+        EXPECT_TRUE(QFileInfo(scratch).isFile());
+        EXPECT_EQ(testing_support::modeOf(scratch), 0600U);
+        EXPECT_EQ(QFile::exists(other), otherExists);
+        if (otherExists) {
+            QFile kept(other);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+            EXPECT_EQ(testing_support::modeOf(other), otherMode);
+        }
+    }
 }
 
 TEST_F(SaveStepTest, UnwritableScratchPlaceIsNamed) {
