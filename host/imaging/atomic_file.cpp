@@ -151,11 +151,13 @@ Descriptor AtomicFile::commit() {
         discard();
         throw Error::fromErrno(firstError_);
     }
+    Descriptor written = std::move(file_);
     if (kind_ == Kind::Document) {
+        written = Descriptor(); // closed as soon as it is in place
         syncFolder(folder_);
     }
     removeLeftovers(folder_);
-    return std::move(file_);
+    return written;
 }
 
 void AtomicFile::placeAtTarget() {

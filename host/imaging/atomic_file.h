@@ -36,8 +36,9 @@ public:
     // failure, so encoders can run to their end without checking each call.
     void write(const void* data, std::size_t size);
 
-    // Flushes, reports the first failed write and puts the file in the target's place. Returns
-    // the file written, still open for reading: what it holds whatever becomes of its name.
+    // Flushes, reports the first failed write and puts the file in the target's place. A scratch
+    // file is returned still open, for reading what it holds whatever becomes of its name; a
+    // document is closed as soon as it is in place, and nothing is returned.
     Descriptor commit();
 
 private:

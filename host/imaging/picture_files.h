@@ -16,7 +16,7 @@ class PendingPictureFile {
 public:
     PendingPictureFile(const QImage& image, const QString& path, int jpegQuality,
                        AtomicFile::Kind kind = AtomicFile::Kind::Document);
-    // Returns the file written, still open (AtomicFile::commit).
+    // Returns a scratch file still open (AtomicFile::commit).
     Descriptor commit() { return file_.commit(); }
 
 private:

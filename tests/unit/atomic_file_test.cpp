@@ -20,7 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <vector>
+
+// Names in failure messages as text.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
