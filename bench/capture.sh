@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the capture benchmark on X servers of 1920x1080 and 3840x2160 (Xvfb) and on desktops of
-# real RandR monitors (Xorg with the dummy driver, through the shared monitors.sh): 3840x2160
-# beside 1920x1080, and 3840x2160 alone. Each has openbox; the first capture of fresh processes
-# is compared with later ones. The monitor desktops need root and the script (MONITORS_SH);
-# without them they are left out, with the reason.
+# real RandR monitors (Xorg with the dummy driver, through the bed tests/beds/monitors.sh, or
+# MONITORS_SH): 3840x2160 beside 1920x1080, and 3840x2160 alone. Each has openbox; the first
+# capture of fresh processes is compared with later ones. The monitor desktops need root;
+# without it they are left out, with the reason.
 set -euo pipefail
 bench=${1:-build/bench/capture_bench}
 runs=${FIRST_RUNS:-9}
-monitors=${MONITORS_SH:-$(dirname "$0")/../../shared/x11/monitors.sh}
+monitors=${MONITORS_SH:-$(dirname "$0")/../tests/beds/monitors.sh}
 server_pid= openbox_pid= monitor_dir=
 trap 'kill ${openbox_pid:-} ${server_pid:-} 2>/dev/null || true
       [ -z "$monitor_dir" ] || bash "$monitors" stop "$monitor_dir"' EXIT

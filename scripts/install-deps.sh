@@ -27,6 +27,15 @@ test_packages=(
   # sway's X server: the program runs through it when it is made to use X11 on Wayland.
   xwayland
   locales
+  # The GNOME test bed: GNOME Shell as the compositor, its portal, and the bed's helpers
+  # (python3-gi with GDK for input, gsettings for a still desktop).
+  gnome-shell xdg-desktop-portal-gnome python3-gi gir1.2-gtk-3.0 libglib2.0-bin
+  # The KDE Plasma test bed: KWin, its portal and the pieces of Plasma that portal's QML
+  # imports; plasma-wayland-protocols describes KWin's fake input, which the bed's input tool
+  # speaks.
+  kwin-wayland kwin-style-breeze xdg-desktop-portal-kde qtwayland5
+  qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  qml-module-qtquick2 plasma-wayland-protocols
 )
 # The widget tests run once more, and the e2e tests can run, in this locale: its decimal comma
 # shows any number read or written through the locale where it must not be.
