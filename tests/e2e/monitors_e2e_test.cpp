@@ -1,6 +1,7 @@
 // Captures on a desktop of two monitors side by side, 1920x1080 (primary) and 1280x1024, that
 // shows the coordinate pattern: the whole desktop is frozen and captured, black where no
 // monitor is, and nothing of the program shows on either monitor while it stays out of sight.
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/capture_driver.h"
 #include "tests/e2e/support/monitor_server.h"
 #include "tests/e2e/support/x_session.h"
@@ -32,8 +33,11 @@ long long patternIn(const std::filesystem::path& desktopPicture, const Rect& par
 class TwoMonitors : public testing::Test {
 protected:
     void SetUp() override {
+        if (bedSkipRequested("monitors")) {
+            GTEST_SKIP() << bedSkipMessage("monitors");
+        }
         if (const auto why = MonitorServer::unavailable()) {
-            GTEST_SKIP() << *why;
+            FAIL() << *why << bedSkipHint("monitors");
         }
         server = std::make_unique<MonitorServer>(std::vector<Size>{{1920, 1080}, {1280, 1024}});
         session = std::make_unique<XSession>(SessionOptions{.display = server->display()});

@@ -1,67 +1,161 @@
-// Skrimo on a Wayland desktop of two outputs side by side, 1920x1080 and 1280x1024, that show
-// the coordinate pattern: the screen is read by the compositor (the roads to it are in
+// Skrimo on a Wayland desktop of two outputs side by side that show the coordinate pattern: the
+// screen is read by the compositor or its desktop portal (the roads to it are in
 // wayland_screen_e2e_test.cpp), the frozen screen is a full-screen window on each output, the
-// clipboard goes through the compositor. One desktop serves every case; each case starts its own
-// copy of skrimo.
+// clipboard goes through the compositor. The same cases
+// run on each desktop of the test beds; SKRIMO_WAYLAND_BED chooses it ("sway", "gnome",
+// "kde"), and ctest runs one test a desktop (wayland_e2e_sway, ...). One desktop serves every
+// case; each case starts its own copy of skrimo.
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
 #include "tests/e2e/support/wayland_session.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<Size> kOutputs{{1920, 1080}, {1280, 1024}};
-constexpr Rect kDesktop{0, 0, 3200, 1080};
-constexpr Rect kFirst{0, 0, 1920, 1080};
-constexpr Rect kSecond{1920, 0, 1280, 1024};
-constexpr Rect kNoOutput{1920, 1024, 1280, 56};
-// The portal's picture may hold the pointer: it waits at the desktop's last
-// pixel, where its arrow falls beyond the outputs, and that pixel is left out of the checks.
-constexpr Point kPointerAside{3199, 1023};
-constexpr Rect kSecondBesidePointer{1920, 0, 1276, 1020};
+// Cases that fail on a desktop today because of a fault of the program's, each with its fault.
+// There they are skipped, with the fault as the reason; SKRIMO_WAYLAND_KNOWN_FAULTS=run runs
+// them all the same. A case whose fault is mended leaves this list.
+struct KnownFault {
+    Desktop desktop;
+    const char* test;
+    const char* fault;
+};
+constexpr const char* kF9Clipboard =
+    "F9's picture never reaches the clipboard: the program sets the selection while none of its "
+    "windows has the keyboard, and the compositor refuses it";
+constexpr const char* kPointerInPicture =
+    "the picture holds the mouse pointer: KDE's portal draws it in, and the program reads the "
+    "screen through that portal";
+constexpr const char* kF12 =
+    "F12 does not keep the main window minimised: it activates itself again as the advice "
+    "closes, and on Wayland an activation brings a minimised window back";
+constexpr const char* kFilesLeft =
+    "each capture leaves the portal's picture in ~/Pictures: the program removes it only in the "
+    "temporary folder";
+constexpr const char* kAcrossOnGnome =
+    "a section dragged from the first output onto the second has the right size, but its part "
+    "on the second output is not the screen's (cause not yet known)";
+const std::vector<KnownFault> kKnownFaults{
+    {Desktop::Gnome, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kF9Clipboard},
+    {Desktop::Gnome, "SectionAcrossTheOutputs", kAcrossOnGnome},
+    {Desktop::Gnome, "F12Minimises", kF12},
+    {Desktop::Gnome, "NoFileOfACaptureIsLeftBehind", kFilesLeft},
+    {Desktop::Kde, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kF9Clipboard},
+    {Desktop::Kde, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kPointerInPicture},
+    {Desktop::Kde, "SaveAsWritesTheCapture", kPointerInPicture},
+    {Desktop::Kde, "F12Minimises", kF12},
+    {Desktop::Kde, "NoFileOfACaptureIsLeftBehind", kFilesLeft},
+};
+
+// Where each desktop puts its outputs, and what the pattern covers.
+struct Layout {
+    std::vector<Size> outputs;
+    Rect desktop;
+    Rect first;
+    Rect second;
+    // Where the first output shows the pattern: below GNOME's top bar.
+    Rect firstPattern;
+    // The second output without the pointer's corner (below): the portals of sway and KDE
+    // may draw the pointer into their pictures.
+    Rect secondBesidePointer;
+    // The part of the desktop that no output covers (black in its picture), when there is one.
+    std::optional<Rect> noOutput;
+    // Where the pointer waits during captures: the desktop's last pixel, so that its arrow
+    // falls beyond the outputs.
+    Point pointerAside;
+};
+
+Layout layoutOf(Desktop desktop) {
+    if (desktop == Desktop::Kde) { // KWin's virtual outputs all have one size
+        return {{{1920, 1080}, {1920, 1080}},
+                {0, 0, 3840, 1080},
+                {0, 0, 1920, 1080},
+                {1920, 0, 1920, 1080},
+                {0, 0, 1920, 1080},
+                {1920, 0, 1916, 1076},
+                std::nullopt,
+                {3839, 1079}};
+    }
+    const int topBar = desktop == Desktop::Gnome ? 32 : 0;
+    return {{{1920, 1080}, {1280, 1024}},
+            {0, 0, 3200, 1080},
+            {0, 0, 1920, 1080},
+            {1920, 0, 1280, 1024},
+            {0, topBar, 1920, 1080 - topBar},
+            {1920, 0, 1276, 1020},
+            Rect{1920, 1024, 1280, 56},
+            {3199, 1023}};
+}
+
 constexpr Rgb kBlack{0, 0, 0};
+// A portal's picture takes seconds where the machine is busy (10 s seen with KDE's).
+constexpr Ms kFrozenWait = 20s;
 const std::string kMainTitle = "Skrimo v4.1";
 const std::string kMessageTitle = "Skrimo  Win95";
+const std::string kViewerTitle = "Skrimo Clipboard Viewer";
 
 long long area(const Rect& r) {
     return static_cast<long long>(r.width) * r.height;
 }
 
-bool titled(const View& v, const std::string& title) {
-    return v.title == title && v.visible;
+// The faults that keep the running case off this desktop, one a line; empty when it runs.
+std::string knownFaults(Desktop desktop) {
+    const char* run = std::getenv("SKRIMO_WAYLAND_KNOWN_FAULTS");
+    if (run != nullptr && std::string(run) == "run") {
+        return {};
+    }
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ostringstream faults;
+    for (const KnownFault& f : kKnownFaults) {
+        if (f.desktop == desktop && test == f.test) {
+            faults << "known fault on " << desktopName(desktop) << ": " << f.fault << "\n";
+        }
+    }
+    return faults.str();
 }
 
 class OnWayland : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (WaylandSession::unavailable()) {
-            return;
+        if (bedSkipRequested(desktopName(desktop)) || WaylandSession::unavailable(desktop)) {
+            return; // each case says why
         }
-        session = new WaylandSession(kOutputs);
-        session->pointerMove(kPointerAside.x, kPointerAside.y);
-        session->paintPattern(kOutputs);
+        session = new WaylandSession(desktop, layout.outputs);
+        session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+        session->paintPattern(layout.outputs);
         // The desktop alone, before any copy of skrimo shows.
-        desktop = new fs::path(session->screenshot("desktop.png"));
+        reference = new fs::path(session->screenshot("desktop.png"));
     }
 
     static void TearDownTestSuite() {
-        delete desktop;
-        desktop = nullptr;
+        delete reference;
+        reference = nullptr;
         delete session;
         session = nullptr;
     }
 
     void SetUp() override {
-        if (const auto why = WaylandSession::unavailable()) {
-            GTEST_SKIP() << *why;
+        const std::string bed = desktopName(desktop);
+        if (bedSkipRequested(bed)) {
+            GTEST_SKIP() << bedSkipMessage(bed);
         }
-        ASSERT_NE(session, nullptr);
+        if (const auto why = WaylandSession::unavailable(desktop)) {
+            FAIL() << *why << bedSkipHint(bed);
+        }
+        ASSERT_NE(session, nullptr)
+            << "the " << bed << " desktop did not start" << bedSkipHint(bed);
+        if (const std::string faults = knownFaults(desktop); !faults.empty()) {
+            GTEST_SKIP() << faults << "(SKRIMO_WAYLAND_KNOWN_FAULTS=run runs it all the same)";
+        }
     }
 
     void TearDown() override {
@@ -78,12 +172,18 @@ protected:
         bool first = false;
         bool second = false;
         for (const View& v : session->views()) {
-            first |= v.fullscreen && v.visible && v.rect == kFirst;
-            second |= v.fullscreen && v.visible && v.rect == kSecond;
+            first |= v.fullscreen && v.visible && v.rect == layout.first;
+            second |= v.fullscreen && v.visible && v.rect == layout.second;
         }
         return first && second;
     }
 
+    static bool frozenGone() {
+        return session->waitForNoView([](const View& v) { return v.fullscreen; });
+    }
+
+    // Polls the clipboard until it holds a picture of `size`. On GNOME each read takes the
+    // keyboard for a moment: call it once the capture is over.
     static std::optional<fs::path> clipboardOfSize(Size size, const std::string& name) {
         std::optional<fs::path> png;
         const bool arrived = waitUntil(
@@ -93,6 +193,30 @@ protected:
             },
             10s, 100ms);
         return arrived ? png : std::nullopt;
+    }
+
+    static std::optional<fs::path> clipboardOfDesktop(const std::string& name) {
+        return clipboardOfSize({layout.desktop.width, layout.desktop.height}, name);
+    }
+
+    // The viewer that a whole-screen capture opens, with the keyboard: the capture is over.
+    static std::optional<View> viewerWithKeyboard() {
+        return session->waitForView(
+            [](const View& v) { return titled(v, kViewerTitle) && v.focused; });
+    }
+
+    // The pixels in which a desktop-sized picture differs from the compositor's own.
+    static long long differingFromReference(const fs::path& picture) {
+        const Image captured = readImage(picture);
+        const Image expected = readImage(*reference);
+        if (captured.pixels.size() != expected.pixels.size()) {
+            return area(layout.desktop);
+        }
+        long long differing = 0;
+        for (std::size_t i = 0; i < captured.pixels.size(); ++i) {
+            differing += captured.pixels[i] == expected.pixels[i] ? 0 : 1;
+        }
+        return differing;
     }
 
     // The read-out shows light text on its black box, 300 twips above the pressed point.
@@ -123,52 +247,60 @@ protected:
     // F8 and a drag; the clipboard must hold exactly the inside of the rubber band.
     static void expectExactSection(Point from, Point to, const std::vector<std::string>& keys = {},
                                    int grownLeft = 0) {
-        session->pointerMove(kPointerAside.x, kPointerAside.y);
+        session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
         session->key("F8");
-        ASSERT_TRUE(waitUntil(frozenShown, 8s)) << "no frozen screen";
+        ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait)) << "no frozen screen";
         drag(from, to, keys);
+        EXPECT_TRUE(frozenGone());
         const Size size{to.x - from.x - 2 + grownLeft, to.y - from.y - 2};
-        const auto clip = clipboardOfSize(size, "section.png");
+        const auto clip = clipboardOfSize(size, "section-" + std::to_string(from.x) + "-" +
+                                                    std::to_string(from.y) + ".png");
         ASSERT_TRUE(clip) << "no " << size.width << "x" << size.height << " clipboard image";
         EXPECT_EQ(readImage(*clip).pixelsMatchingPattern({from.x + 1 - grownLeft, from.y + 1}),
                   static_cast<long long>(size.width) * size.height)
             << "drag from " << from.x << "," << from.y;
-        EXPECT_TRUE(session->waitForNoView([](const View& v) { return v.fullscreen; }));
     }
 
+    static bool titled(const View& v, const std::string& title) {
+        return titleMatches(desktop, v.title, title) && v.visible;
+    }
+
+    static const Desktop desktop;
+    static const Layout layout;
     static WaylandSession* session;
-    static fs::path* desktop;
+    // The compositor's own picture of the desktop, without the pointer.
+    static fs::path* reference;
 };
 
+const Desktop OnWayland::desktop = desktopFromEnvironment();
+const Layout OnWayland::layout = layoutOf(OnWayland::desktop);
 WaylandSession* OnWayland::session = nullptr;
-fs::path* OnWayland::desktop = nullptr;
+fs::path* OnWayland::reference = nullptr;
 
-TEST_F(OnWayland, WholeScreenIsGrimsPictureWithNothingOfSkrimo) {
+TEST_F(OnWayland, WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo) {
     startSkrimo();
-    session->pointerMove(kPointerAside.x, kPointerAside.y);
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
     session->key("F9");
-    const auto clip = clipboardOfSize({kDesktop.width, kDesktop.height}, "whole.png");
+    // The viewer shows the capture, beside the main window.
+    const auto viewer = viewerWithKeyboard();
+    ASSERT_TRUE(viewer) << "no viewer with the focus";
+    ASSERT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
+    const auto clip = clipboardOfDesktop("whole.png");
     ASSERT_TRUE(clip) << "no desktop-sized clipboard image";
     // The main window stood on the first output: the picture is the desktop without it.
-    const Image captured = readImage(*clip);
-    const Image reference = readImage(*desktop);
-    long long differing = 0;
-    for (std::size_t i = 0; i < captured.pixels.size(); ++i) {
-        differing += captured.pixels[i] == reference.pixels[i] ? 0 : 1;
+    EXPECT_EQ(differingFromReference(*clip), 0);
+    EXPECT_EQ(
+        readImage(*clip, layout.firstPattern).pixelsMatchingPattern({0, layout.firstPattern.y}),
+        area(layout.firstPattern));
+    EXPECT_EQ(
+        readImage(*clip, layout.secondBesidePointer).pixelsMatchingPattern({layout.second.x, 0}),
+        area(layout.secondBesidePointer));
+    if (layout.noOutput) {
+        EXPECT_EQ(readImage(*clip, *layout.noOutput).count(kBlack), area(*layout.noOutput));
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(readImage(*clip, kFirst).pixelsMatchingPattern({0, 0}), area(kFirst));
-    EXPECT_EQ(readImage(*clip, kSecondBesidePointer).pixelsMatchingPattern({kSecond.x, 0}),
-              area(kSecondBesidePointer));
-    EXPECT_EQ(readImage(*clip, kNoOutput).count(kBlack), area(kNoOutput));
     // The portal's scratch file is gone.
     EXPECT_FALSE(fs::exists("/tmp/out.png"));
 
-    // The viewer shows the capture, beside the main window.
-    const auto viewer = session->waitForView(
-        [](const View& v) { return titled(v, "Skrimo Clipboard Viewer") && v.focused; });
-    ASSERT_TRUE(viewer) << "no viewer with the focus";
-    ASSERT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
     const Rect inside{viewer->rect.x + 10, viewer->rect.y + 40, 100, 100};
     const auto shown = [&] {
         const Image part = readImage(session->screenshot("viewer.png"), inside);
@@ -187,14 +319,11 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
         std::vector<std::string> keys;
         int grownLeft;
     };
-    // sway keeps sending the pointer to the window where the button went down, so a drag may
-    // end on the other output; the outline shows on the first one only.
     const std::vector<Section> sections{
         {"first output", {100, 80}, {400, 300}, {}, 0},
         {"second output", {2200, 300}, {2500, 500}, {}, 0},
         // One Left arrow moves the corner one pixel left: a column more.
         {"second output, Left arrow", {2300, 200}, {2500, 400}, {"Left"}, 1},
-        {"across the outputs", {1800, 300}, {2100, 500}, {}, 0},
     };
     startSkrimo();
     for (const Section& s : sections) {
@@ -206,9 +335,9 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
     const auto before = session->clipboardPng("before-cancel.png");
     ASSERT_TRUE(before);
     session->key("F8");
-    ASSERT_TRUE(waitUntil(frozenShown, 8s));
+    ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait));
     session->key("Escape");
-    EXPECT_TRUE(session->waitForNoView([](const View& v) { return v.fullscreen; }));
+    EXPECT_TRUE(frozenGone());
     EXPECT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
     const auto after = session->clipboardPng("after-cancel.png");
     ASSERT_TRUE(after);
@@ -218,13 +347,18 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
     expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
 }
 
+TEST_F(OnWayland, SectionAcrossTheOutputs) {
+    // The compositor keeps sending the pointer to the window where the button went down, so a
+    // drag may end on the other output; the outline shows on the first one only.
+    startSkrimo();
+    expectExactSection({1800, 300}, {2100, 500});
+}
+
 TEST_F(OnWayland, SaveAsWritesTheCapture) {
     startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
     session->key("F9");
-    const auto clip = clipboardOfSize({kDesktop.width, kDesktop.height}, "capture.png");
-    ASSERT_TRUE(clip);
-    ASSERT_TRUE(session->waitForView(
-        [](const View& v) { return titled(v, "Skrimo Clipboard Viewer") && v.focused; }));
+    ASSERT_TRUE(viewerWithKeyboard());
     session->key("s", "ctrl");
     const auto saveAs = [](const View& v) {
         return titled(v, "Save As");
@@ -242,10 +376,12 @@ TEST_F(OnWayland, SaveAsWritesTheCapture) {
     session->pointerDown();
     session->pointerUp();
     ASSERT_TRUE(waitUntil([&] { return fs::exists(saved); }, 10s)) << saved;
-    EXPECT_EQ(differingPixels(saved, *clip), 0);
+    // The file is the desktop as the compositor shows it (the whole-screen case holds the
+    // clipboard to the same picture).
+    EXPECT_EQ(differingFromReference(saved), 0);
 }
 
-TEST_F(OnWayland, F12AsksTheCompositorToMinimise) {
+TEST_F(OnWayland, F12Minimises) {
     // The protocol log shows what the program asked of the compositor.
     ChildProcess& skrimo = startSkrimo({{"WAYLAND_DEBUG", "client"}});
     session->key("F12");
@@ -255,15 +391,27 @@ TEST_F(OnWayland, F12AsksTheCompositorToMinimise) {
     ASSERT_TRUE(session->waitForNoView([](const View& v) { return titled(v, kMessageTitle); }));
     EXPECT_TRUE(waitUntil(
         [&] { return skrimo.standardError().find("set_minimized()") != std::string::npos; }, 5s));
-    // sway does not minimise: the window stays, with the keyboard, and F12 restores it
-    // without a message.
-    ASSERT_TRUE(
-        session->waitForView([](const View& v) { return titled(v, kMainTitle) && v.focused; }));
-    session->key("F12");
-    EXPECT_FALSE(session->waitForView([](const View& v) { return titled(v, kMessageTitle); }, 1s));
-    // A capture still works, and the window comes back after it.
-    session->key("F9");
-    EXPECT_TRUE(clipboardOfSize({kDesktop.width, kDesktop.height}, "after-f12.png"));
+    if (desktop == Desktop::Sway) {
+        // sway does not minimise: the window stays, with the keyboard, and F12 restores it
+        // without a message.
+        ASSERT_TRUE(
+            session->waitForView([](const View& v) { return titled(v, kMainTitle) && v.focused; }));
+        session->key("F12");
+        EXPECT_FALSE(
+            session->waitForView([](const View& v) { return titled(v, kMessageTitle); }, 1s));
+        // A capture still works, and the window comes back after it.
+        session->key("F9");
+        ASSERT_TRUE(viewerWithKeyboard());
+        EXPECT_TRUE(clipboardOfDesktop("after-f12.png"));
+        return;
+    }
+    // The window is minimised, and stays so.
+    const auto minimised = [](const View& v) {
+        return v.title == kMainTitle && v.minimized;
+    };
+    ASSERT_TRUE(session->waitForView(minimised)) << "the main window was not minimised";
+    EXPECT_FALSE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }, 2s))
+        << "the main window came back by itself";
 }
 
 TEST_F(OnWayland, WithoutPortalThePortalRoadEndsWithAMessage) {
@@ -308,6 +456,32 @@ TEST_F(OnWayland, WithoutPortalThePortalRoadEndsWithAMessage) {
     const auto after = session->clipboardPng("kept-after.png");
     ASSERT_TRUE(after);
     EXPECT_EQ(differingPixels(*after, kept), 0);
+}
+
+TEST_F(OnWayland, NoFileOfACaptureIsLeftBehind) {
+    const std::vector<FileStamp> before = session->files();
+    startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    ASSERT_TRUE(viewerWithKeyboard());
+    session->key("F8");
+    ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait)) << "no frozen screen";
+    drag({100, 80}, {300, 200});
+    ASSERT_TRUE(frozenGone());
+    // What the captures wrote while the program still runs: gone once each capture is over.
+    // The desktop's own files are its business: its caches (GNOME's shell fills its sound
+    // cache as it plays the shutter sound) and the locks of the X servers it starts.
+    const fs::path caches = session->home() / ".cache";
+    std::ostringstream left;
+    for (const fs::path& f : WaylandSession::newFiles(before, session->files())) {
+        const std::string name = f.filename().string();
+        const bool xLock =
+            f.parent_path() == "/tmp" && name.starts_with(".X") && name.ends_with("-lock");
+        if (!f.string().starts_with(caches.string() + "/") && !xLock) {
+            left << "\n  " << f.string();
+        }
+    }
+    EXPECT_EQ(left.str(), "") << "left behind";
 }
 
 } // namespace

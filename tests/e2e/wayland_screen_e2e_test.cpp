@@ -3,6 +3,7 @@
 // start-up, logged, and overridden by SKRIMO_SCREEN_SOURCE. The desktop is two outputs side by
 // side that show the coordinate pattern, the pointer over the second; grim's picture, which
 // leaves the pointer out, is the reference.
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
 #include "tests/e2e/support/wayland_session.h"
 
@@ -44,10 +45,10 @@ Differences differences(const Image& captured, const Image& reference, const Rec
 class ScreenSource : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (WaylandSession::unavailable()) {
-            return;
+        if (bedSkipRequested("sway") || WaylandSession::unavailable(Desktop::Sway)) {
+            return; // each case says why
         }
-        session = new WaylandSession(kOutputs);
+        session = new WaylandSession(Desktop::Sway, kOutputs);
         session->paintPattern(kOutputs);
         // The desktop alone, before any copy of skrimo shows; grim leaves the pointer out.
         session->pointerMove(kPointer.x, kPointer.y);
@@ -62,10 +63,13 @@ protected:
     }
 
     void SetUp() override {
-        if (const auto why = WaylandSession::unavailable()) {
-            GTEST_SKIP() << *why;
+        if (bedSkipRequested("sway")) {
+            GTEST_SKIP() << bedSkipMessage("sway");
         }
-        ASSERT_NE(session, nullptr);
+        if (const auto why = WaylandSession::unavailable(Desktop::Sway)) {
+            FAIL() << *why << bedSkipHint("sway");
+        }
+        ASSERT_NE(session, nullptr) << "the sway desktop did not start" << bedSkipHint("sway");
     }
 
     void TearDown() override {

@@ -1,6 +1,7 @@
 // Skrimo on a Wayland desktop (sway, one output showing the coordinate pattern) made to run on
 // X11 through sway's XWayland: it says once, as a message and on the standard error, that its
 // captures see only X11 programs, and goes on. Run natively, it says nothing of the kind.
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
 #include "tests/e2e/support/wayland_session.h"
 
@@ -38,10 +39,13 @@ long long occurrences(const std::string& text, const std::string& word) {
 class OnXWayland : public testing::Test {
 protected:
     void SetUp() override {
-        if (const auto why = WaylandSession::unavailable()) {
-            GTEST_SKIP() << *why;
+        if (bedSkipRequested("sway")) {
+            GTEST_SKIP() << bedSkipMessage("sway");
         }
-        session = std::make_unique<WaylandSession>(kOutputs);
+        if (const auto why = WaylandSession::unavailable(Desktop::Sway)) {
+            FAIL() << *why << bedSkipHint("sway");
+        }
+        session = std::make_unique<WaylandSession>(Desktop::Sway, kOutputs);
         session->pointerMove(kDesktop.width - 1, kDesktop.height - 1);
         session->paintPattern(kOutputs);
     }

@@ -1,5 +1,6 @@
 #include "tests/e2e/support/monitor_server.h"
 
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/child_process.h"
 
 #include <stdexcept>
@@ -18,8 +19,6 @@ constexpr int kFirstDisplay = 1000;
 constexpr int kDisplaySpread = 200;
 constexpr int kDisplayAttempts = 10;
 
-const fs::path kScript = SKRIMO_MONITORS_SCRIPT;
-
 bool displayInUse(int number) {
     const std::string n = std::to_string(number);
     return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
@@ -34,7 +33,7 @@ std::vector<std::string> sizeArguments(const std::vector<Size>& monitors) {
 }
 
 CommandResult runScript(std::vector<std::string> args, const std::vector<Size>& monitors) {
-    args.insert(args.begin(), {"bash", kScript.string()});
+    args.insert(args.begin(), {"bash", bedScript("monitors").string()});
     const std::vector<std::string> sizes = sizeArguments(monitors);
     args.insert(args.end(), sizes.begin(), sizes.end());
     return runCommand(args, {}, 30s);
@@ -43,9 +42,8 @@ CommandResult runScript(std::vector<std::string> args, const std::vector<Size>& 
 } // namespace
 
 std::optional<std::string> MonitorServer::unavailable() {
-    if (!fs::exists(kScript)) {
-        return "the monitor script " + kScript.string() +
-               " is missing (set SKRIMO_MONITORS_SCRIPT when configuring)";
+    if (!fs::exists(bedScript("monitors"))) {
+        return "the monitor script " + bedScript("monitors").string() + " is missing";
     }
     if (findProgram("Xorg").empty() || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so")) {
         return std::string("Xorg with the dummy driver is not installed; ./test installs it");
@@ -77,14 +75,15 @@ MonitorServer::MonitorServer(const std::vector<Size>& monitors) {
             return;
         }
         failure = started.err;
-        runCommand({"bash", kScript.string(), "stop", (folder_ / display.substr(1)).string()});
+        runCommand({"bash", bedScript("monitors").string(), "stop",
+                    (folder_ / display.substr(1)).string()});
     }
     throw std::runtime_error("the monitor server did not start: " + failure);
 }
 
 MonitorServer::~MonitorServer() {
     if (!display_.empty()) {
-        runCommand({"bash", kScript.string(), "stop", folder_.string()});
+        runCommand({"bash", bedScript("monitors").string(), "stop", folder_.string()});
         folder_ = folder_.parent_path();
     }
     std::error_code ignored; // a server still writing its log as it stops

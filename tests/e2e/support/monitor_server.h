@@ -1,10 +1,10 @@
 #pragma once
 
 // An X server whose monitors stand side by side, each a RandR monitor that Qt reports as a
-// screen of its own: Xorg with the dummy video driver, started and changed by the shared
-// script monitors.sh (Xvfb has one output only). Needs root and the Xorg packages.
+// screen of its own: Xorg with the dummy video driver, started and changed by the bed
+// tests/beds/monitors.sh (Xvfb has one output only). Needs root and the Xorg packages.
 //
-//     if (auto why = e2e::MonitorServer::unavailable()) GTEST_SKIP() << *why;
+//     if (auto why = e2e::MonitorServer::unavailable()) FAIL() << *why;
 //     e2e::MonitorServer server({{1920, 1080}, {1280, 1024}});
 //     e2e::XSession session({.display = server.display()});
 //     ...

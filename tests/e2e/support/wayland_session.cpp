@@ -1,5 +1,6 @@
 #include "tests/e2e/support/wayland_session.h"
 
+#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kScript = SKRIMO_WAYLAND_SESSION_SCRIPT;
 const fs::path kPointer = SKRIMO_VIRTUAL_POINTER;
 const std::string kUser = "wltest"; // the test bed's user under root
 
@@ -58,6 +58,7 @@ EnvChanges parseExports(const std::string& text) {
     return env;
 }
 
+// sway's tree: the windows are its leaves.
 void collectViews(const QJsonObject& node, std::vector<View>& views) {
     if (!node.value(QStringLiteral("pid")).isUndefined() &&
         !node.value(QStringLiteral("pid")).isNull()) {
@@ -81,16 +82,103 @@ void collectViews(const QJsonObject& node, std::vector<View>& views) {
     }
 }
 
+// Qt draws its own title bar and border around a window where the compositor draws none
+// (mutter): the frame that GNOME lists holds them.
+constexpr int kQtFrameSide = 3;
+constexpr int kQtFrameTop = 30;
+
+// The GNOME and KDE beds' `windows`: a JSON list of frames (KDE's with their contents).
+std::vector<View> parseWindows(const std::string& json) {
+    std::vector<View> views;
+    for (const QJsonValue value :
+         QJsonDocument::fromJson(QByteArray::fromStdString(json)).array()) {
+        const QJsonObject w = value.toObject();
+        const auto rectOf = [](const QJsonObject& o) {
+            const auto number = [&](const char* key) {
+                return o.value(QString::fromLatin1(key)).toInt();
+            };
+            return Rect{number("x"), number("y"), number("width"), number("height")};
+        };
+        const auto flag = [&](const char* key) {
+            return w.value(QString::fromLatin1(key)).toBool();
+        };
+        Rect content = rectOf(w);
+        if (w.contains(QStringLiteral("content"))) {
+            content = rectOf(w.value(QStringLiteral("content")).toObject());
+        } else if (!flag("fullscreen")) {
+            content = {content.x + kQtFrameSide, content.y + kQtFrameTop,
+                       content.width - 2 * kQtFrameSide,
+                       content.height - kQtFrameTop - kQtFrameSide};
+        }
+        views.push_back({w.value(QStringLiteral("title")).toString().toStdString(), content,
+                         flag("visible"), flag("fullscreen"), flag("focused"), flag("minimized")});
+    }
+    return views;
+}
+
+std::string sizeArgument(const Size& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
 } // namespace
 
-std::optional<std::string> WaylandSession::unavailable() {
-    if (!fs::exists(kScript)) {
-        return "the Wayland test bed " + kScript.string() +
-               " is missing (set SKRIMO_WAYLAND_SESSION_SCRIPT when configuring)";
+std::string desktopName(Desktop desktop) {
+    switch (desktop) {
+    case Desktop::Sway:
+        return "sway";
+    case Desktop::Gnome:
+        return "gnome";
+    case Desktop::Kde:
+        return "kde";
     }
-    for (const char* tool : {"sway", "grim", "wtype", "wl-paste", "wl-copy", "dbus-launch"}) {
+    return "?";
+}
+
+Desktop desktopFromEnvironment() {
+    const char* chosen = std::getenv("SKRIMO_WAYLAND_BED");
+    const std::string name = chosen != nullptr && *chosen != 0 ? chosen : "sway";
+    for (const Desktop d : {Desktop::Sway, Desktop::Gnome, Desktop::Kde}) {
+        if (desktopName(d) == name) {
+            return d;
+        }
+    }
+    throw std::runtime_error("SKRIMO_WAYLAND_BED names no bed: \"" + name +
+                             "\" (sway, gnome or kde)");
+}
+
+bool titleMatches(Desktop desktop, const std::string& listed, const std::string& title) {
+    if (desktop != Desktop::Kde) {
+        return listed == title;
+    }
+    std::string folded;
+    for (const char c : title) {
+        if (c != ' ' || folded.empty() || folded.back() != ' ') {
+            folded += c;
+        }
+    }
+    return listed == folded;
+}
+
+std::optional<std::string> WaylandSession::unavailable(Desktop desktop) {
+    const fs::path script = bedScript(desktopName(desktop));
+    if (!fs::exists(script)) {
+        return "the test bed " + script.string() + " is missing";
+    }
+    std::vector<std::string> tools{"wl-paste", "wl-copy", "dbus-launch", "pipewire", "convert"};
+    switch (desktop) {
+    case Desktop::Sway:
+        tools.insert(tools.end(), {"sway", "swaymsg", "grim", "wtype"});
+        break;
+    case Desktop::Gnome:
+        tools.insert(tools.end(), {"gnome-shell", "gsettings", "python3"});
+        break;
+    case Desktop::Kde:
+        tools.insert(tools.end(), {"kwin_wayland", "swaybg", "python3", "cc", "wayland-scanner"});
+        break;
+    }
+    for (const std::string& tool : tools) {
         if (findProgram(tool).empty()) {
-            return std::string(tool) + " is not installed; ./test installs it";
+            return tool + " is not installed; ./test installs it";
         }
     }
     if (!fs::exists("/usr/libexec/xdg-desktop-portal")) {
@@ -99,7 +187,19 @@ std::optional<std::string> WaylandSession::unavailable() {
     return std::nullopt;
 }
 
-WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
+CommandResult WaylandSession::bed(const std::vector<std::string>& args, Ms timeout) const {
+    std::vector<std::string> argv{"bash", script_.string(), args.front(), bed_.string()};
+    argv.insert(argv.end(), args.begin() + 1, args.end());
+    EnvChanges env;
+    if (desktop_ == Desktop::Kde) {
+        env["BED_PREPARED"] = bedPreparedFolder("kde").string();
+    }
+    return runCommand(argv, env, timeout);
+}
+
+WaylandSession::WaylandSession(Desktop desktop, const std::vector<Size>& outputs)
+    : desktop_(desktop)
+    , script_(bedScript(desktopName(desktop))) {
     std::string pattern = (fs::path("/tmp") / "skrimo-wayland-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a folder for the Wayland session");
@@ -110,18 +210,38 @@ WaylandSession::WaylandSession(const std::vector<Size>& outputs) {
                                  fs::perms::others_read | fs::perms::others_exec);
     giveToUser(folder_);
     bed_ = folder_ / "bed";
-    std::vector<std::string> startBed{"bash", kScript.string(), "start", bed_.string()};
+    if (desktop_ == Desktop::Kde) {
+        // Once for the build tree: the bed's input tool, and the piece of Plasma its portal needs.
+        const CommandResult prepared = bed({"prepare"}, 300s);
+        if (prepared.exitCode != 0) {
+            throw std::runtime_error("the kde test bed cannot be prepared: " + prepared.err);
+        }
+    }
+    std::vector<std::string> startBed{"start"};
     for (const Size& s : outputs) {
-        startBed.push_back(std::to_string(s.width) + "x" + std::to_string(s.height));
+        startBed.push_back(sizeArgument(s));
     }
-    const CommandResult started = runCommand(startBed, {}, 60s);
+    const CommandResult started = bed(startBed, 90s);
     if (started.exitCode != 0) {
-        runCommand({"bash", kScript.string(), "stop", bed_.string()});
-        throw std::runtime_error("the Wayland test bed did not start: " + started.err);
+        bed({"stop"});
+        throw std::runtime_error("the " + desktopName(desktop_) +
+                                 " test bed did not start: " + started.err);
     }
-    environment_ = parseExports(runCommand({"bash", kScript.string(), "env", bed_.string()}).out);
+    environment_ = parseExports(bed({"env"}).out);
     // The caller's scratch folder may be closed to the session's user.
     environment_["TMPDIR"] = std::nullopt;
+    if (desktop_ == Desktop::Sway) {
+        try {
+            startSway(outputs);
+        } catch (...) { // no destructor runs: the desktop goes here
+            programs_.clear();
+            bed({"stop"});
+            throw;
+        }
+    }
+}
+
+void WaylandSession::startSway(const std::vector<Size>& outputs) {
     // A keyboard that stays: without an input device the seat offers no keyboard, and one that
     // comes with each wtype and goes with it races the client's binding of it.
     start({"wtype", "-s", "86400000"});
@@ -149,7 +269,7 @@ WaylandSession::~WaylandSession() {
     // A failed run keeps the folder: the logs and the pictures it compared.
     const bool keep = testing::UnitTest::GetInstance()->failed_test_count() > 0;
     programs_.clear(); // stops them
-    runCommand({"bash", kScript.string(), "stop", bed_.string()});
+    bed({"stop"});
     if (!keep) {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -247,17 +367,37 @@ void WaylandSession::waitUntilSkrimoHasKeyboard() {
     const bool active = waitUntil(
         [&] {
             focused = focusedView();
-            return focused && activeWindowTitle(skrimos_.back()->standardError()) == focused->title;
+            const auto titled = activeWindowTitle(skrimos_.back()->standardError());
+            return focused && titled && titleMatches(desktop_, focused->title, *titled);
         },
         10s, 20ms);
     if (!active) {
-        throw std::runtime_error("skrimo never took the keyboard that sway gave \"" +
+        throw std::runtime_error("skrimo never took the keyboard that the compositor gave \"" +
                                  (focused ? focused->title : std::string("no window")) + "\"");
     }
 }
 
+void WaylandSession::input(const std::string& command) {
+    const CommandResult taken = bed({"input", command});
+    if (taken.exitCode != 0) {
+        throw std::runtime_error("the bed's input did not take \"" + command + "\": " + taken.err);
+    }
+}
+
+fs::path WaylandSession::home() const {
+    const auto home = environment_.find("HOME");
+    if (home == environment_.end() || !home->second) {
+        throw std::runtime_error("the bed names no HOME");
+    }
+    return *home->second;
+}
+
 void WaylandSession::key(const std::string& name, const std::string& modifier) {
     waitUntilSkrimoHasKeyboard();
+    if (desktop_ != Desktop::Sway) {
+        input("key " + name + (modifier.empty() ? "" : " " + modifier));
+        return;
+    }
     std::vector<std::string> argv{"wtype"};
     if (!modifier.empty()) {
         argv.insert(argv.end(), {"-M", modifier, "-k", name, "-m", modifier});
@@ -272,6 +412,10 @@ void WaylandSession::key(const std::string& name, const std::string& modifier) {
 
 void WaylandSession::type(const std::string& text) {
     waitUntilSkrimoHasKeyboard();
+    if (desktop_ != Desktop::Sway) {
+        input("type " + text);
+        return;
+    }
     const CommandResult typed = run({"wtype", "--", text});
     if (typed.exitCode != 0) {
         throw std::runtime_error("wtype failed: " + typed.err);
@@ -280,7 +424,13 @@ void WaylandSession::type(const std::string& text) {
 
 void WaylandSession::paintPattern(const std::vector<Size>& outputs) {
     int left = 0;
+    int lowest = outputs.front().height;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
+        lowest = std::min(lowest, outputs[i].height);
+        if (desktop_ != Desktop::Sway) {
+            left += outputs[i].width;
+            continue; // the bed shows the pattern from its start
+        }
         const Size& o = outputs[i];
         const fs::path ppm = folder_ / ("pattern-" + std::to_string(i) + ".ppm");
         const fs::path png = folder_ / ("pattern-" + std::to_string(i) + ".png");
@@ -305,11 +455,13 @@ void WaylandSession::paintPattern(const std::vector<Size>& outputs) {
         }
         left += o.width;
     }
-    // swaybg draws in a moment: the pattern is up once the desktop's corners show it.
+    // swaybg draws in a moment: the pattern is up once a row across every output shows it (one
+    // in the middle: GNOME's top bar covers the first rows, the pointer may wait at a corner).
     const bool shown = waitUntil(
         [&] {
-            const Image corner = readImage(screenshot("pattern.png"), Rect{0, 0, left, 1});
-            return corner.pixelsMatchingPattern({0, 0}) == left;
+            const Rect row{0, lowest / 2, left, 1};
+            return readImage(screenshot("pattern.png"), row).pixelsMatchingPattern({0, row.y}) ==
+                   left;
         },
         15s, 100ms);
     if (!shown) {
@@ -336,6 +488,10 @@ void sendPointer(const fs::path& fifo, ChildProcess& pointer, int& sent,
 } // namespace
 
 void WaylandSession::pointerMove(int x, int y) {
+    if (desktop_ != Desktop::Sway) {
+        input("move " + std::to_string(x) + " " + std::to_string(y));
+        return;
+    }
     sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_,
                 "move " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -361,13 +517,18 @@ void WaylandSession::pointerOnto(const std::function<std::optional<Point>()>& wh
     // column is compared with itself while the pointer is just below it.
     std::optional<Point> at;
     const auto grab = [&](const std::string& name) {
+        const Rect column{at->x - 2, at->y - 12, 5, 10};
+        if (desktop_ != Desktop::Sway) {
+            return readImage(screenshot(name, true), column).pixels;
+        }
         const fs::path file = folder_ / name;
-        const std::string region =
-            std::to_string(at->x - 2) + "," + std::to_string(at->y - 12) + " 5x10";
+        const std::string region = std::to_string(column.x) + "," + std::to_string(column.y) + " " +
+                                   std::to_string(column.width) + "x" +
+                                   std::to_string(column.height);
         if (run({"grim", "-g", region, file.string()}, 30s).exitCode != 0) {
             throw std::runtime_error("grim failed at " + region);
         }
-        return file;
+        return readImage(file).pixels;
     };
     const bool drawn = waitUntil(
         [&] {
@@ -376,9 +537,9 @@ void WaylandSession::pointerOnto(const std::function<std::optional<Point>()>& wh
                 return false;
             }
             pointerMove(at->x, at->y + 40);
-            const fs::path away = grab("pointer-away.png");
+            const std::vector<Rgb> away = grab("pointer-away.png");
             pointerMove(at->x, at->y);
-            return differingPixels(grab("pointer-here.png"), away) > 0;
+            return grab("pointer-here.png") != away;
         },
         10s, 50ms);
     if (!drawn) {
@@ -389,10 +550,18 @@ void WaylandSession::pointerOnto(const std::function<std::optional<Point>()>& wh
 }
 
 void WaylandSession::pointerDown() {
+    if (desktop_ != Desktop::Sway) {
+        input("down");
+        return;
+    }
     sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_, "down");
 }
 
 void WaylandSession::pointerUp() {
+    if (desktop_ != Desktop::Sway) {
+        input("up");
+        return;
+    }
     sendPointer(pointerCommands_, *pointer_, pointerCommandsSent_, "up");
 }
 
@@ -429,6 +598,13 @@ void WaylandSession::stopSkrimo() {
 }
 
 std::vector<View> WaylandSession::views() {
+    if (desktop_ != Desktop::Sway) {
+        const CommandResult listed = bed({"windows"});
+        if (listed.exitCode != 0) {
+            throw std::runtime_error("the bed lists no windows: " + listed.err);
+        }
+        return parseWindows(listed.out);
+    }
     const CommandResult tree = run({"swaymsg", "-t", "get_tree", "-r"});
     std::vector<View> all;
     collectViews(QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).object(), all);
@@ -470,19 +646,28 @@ bool WaylandSession::waitForNoView(const std::function<bool(const View&)>& match
         timeout, 50ms);
 }
 
-fs::path WaylandSession::screenshot(const std::string& name) {
+fs::path WaylandSession::screenshot(const std::string& name, bool withPointer) {
     const fs::path file = folder_ / name;
     std::error_code ignored;
     fs::remove(file, ignored);
-    const CommandResult shot = run({"grim", file.string()}, 30s);
-    if (shot.exitCode != 0) {
-        throw std::runtime_error("grim failed: " + shot.err);
+    std::vector<std::string> shot{"shot", file.string()};
+    if (withPointer && desktop_ != Desktop::Sway) {
+        shot.push_back("--cursor");
+    }
+    const CommandResult taken = bed(shot);
+    if (taken.exitCode != 0) {
+        throw std::runtime_error("the compositor's screenshot failed: " + taken.err);
     }
     return file;
 }
 
 std::optional<fs::path> WaylandSession::clipboardPng(const std::string& name) {
-    const CommandResult pasted = run({"wl-paste", "--no-newline", "--type", "image/png"});
+    std::vector<std::string> paste{"wl-paste", "--no-newline", "--type", "image/png"};
+    if (desktop_ == Desktop::Kde) {
+        // Through KWin's data control, wl-paste waits for ever while nobody owns the clipboard.
+        paste.insert(paste.begin(), {"timeout", "3"});
+    }
+    const CommandResult pasted = run(paste);
     if (pasted.exitCode != 0 || pasted.out.empty()) {
         return std::nullopt;
     }
@@ -495,6 +680,61 @@ void WaylandSession::copyToClipboard(const fs::path& file, const std::string& ty
     giveToUser(file);
     start({"sh", "-c", "exec wl-copy --foreground --type \"$1\" < \"$2\"", "sh", type,
            file.string()});
+}
+
+std::vector<FileStamp> WaylandSession::files() const {
+    const passwd* user = asRoot() ? ::getpwnam(kUser.c_str()) : nullptr;
+    const uid_t owner = user != nullptr ? user->pw_uid : ::geteuid();
+    std::vector<FileStamp> found;
+    const auto collect = [&](const fs::path& top) {
+        struct stat topInfo {};
+        if (::stat(top.c_str(), &topInfo) != 0) {
+            return;
+        }
+        std::error_code error;
+        fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied,
+                                            error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const fs::path& path = it->path();
+            // The test harnesses' own folders (this session's and those of suites beside it).
+            const std::string name = path.filename().string();
+            if (path.parent_path() == "/tmp" &&
+                (name.starts_with("skrimo-wayland-") || name.starts_with("skrimo-e2e-") ||
+                 name.starts_with("skrimo-monitors-"))) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) != 0) {
+                continue; // gone while it was listed
+            }
+            if (S_ISDIR(info.st_mode) && info.st_dev != topInfo.st_dev) {
+                it.disable_recursion_pending(); // another file system mounted here (a /proc)
+                continue;
+            }
+            // Only the session's files: the suites beside it write in the temporary folder too.
+            if (S_ISREG(info.st_mode) && info.st_uid == owner) {
+                std::error_code gone; // a file may go while it is listed
+                found.push_back({path, it->last_write_time(gone)});
+            }
+        }
+    };
+    collect(home());
+    collect("/tmp");
+    std::sort(found.begin(), found.end(),
+              [](const FileStamp& a, const FileStamp& b) { return a.path < b.path; });
+    return found;
+}
+
+std::vector<fs::path> WaylandSession::newFiles(const std::vector<FileStamp>& before,
+                                               const std::vector<FileStamp>& after) {
+    std::vector<fs::path> added;
+    for (const FileStamp& f : after) {
+        if (std::find(before.begin(), before.end(), f) == before.end()) {
+            added.push_back(f.path);
+        }
+    }
+    return added;
 }
 
 } // namespace e2e

@@ -1,18 +1,19 @@
 #pragma once
 
-// End-to-end harness for Wayland: the shared test bed's headless sway desktop (one output per
-// size) with PipeWire and the desktop portal on a private session bus, the real skrimo
-// executable on it, keys through wtype, the pointer through a virtual pointer, and results read
-// back with grim (the screen), wl-paste (the clipboard) and sway's window tree.
+// End-to-end harness for Wayland: one of the test beds' headless desktops (tests/beds: sway,
+// GNOME Shell or KDE's KWin, one output per size) with PipeWire and the desktop portal on a
+// private session bus, the real skrimo executable on it, keys and the pointer through the bed's
+// own means (sway: wtype and a virtual pointer; GNOME and KDE: the bed's `input`), and results
+// read back from the compositor itself (the bed's `shot` and `windows`; sway: grim and its
+// window tree) and with wl-paste (the clipboard).
 //
-//     if (auto why = e2e::WaylandSession::unavailable()) GTEST_SKIP() << *why;
-//     e2e::WaylandSession session({{1920, 1080}, {1280, 1024}});
+//     WaylandSession session(Desktop::Gnome, {{1920, 1080}, {1280, 1024}});
 //     e2e::ChildProcess& skrimo = session.startSkrimo();
 //     session.key("F9");
 //     auto clip = session.clipboardPng();
 //
-// sway refuses to run as root: under root the session and every program in it run as the test
-// bed's user, and the session's folder (with the copies of skrimo) is that user's.
+// The desktops run as the bed's user under root (sway refuses to run as root), and the
+// session's folder (with the copies of skrimo) is that user's.
 
 #include "tests/e2e/support/child_process.h"
 #include "tests/e2e/support/geometry.h"
@@ -27,27 +28,49 @@
 
 namespace e2e {
 
-// A window of sway's tree; `rect` is its own surface, without sway's decoration.
+// The desktops the harness drives, each a bed of tests/beds.
+enum class Desktop { Sway, Gnome, Kde };
+std::string desktopName(Desktop desktop); // the bed's name: "sway", "gnome", "kde"
+// The desktop that SKRIMO_WAYLAND_BED names ("sway" when it is unset); throws on another name.
+Desktop desktopFromEnvironment();
+
+// Whether a title as the desktop lists it is `title`: KWin folds runs of spaces into one.
+bool titleMatches(Desktop desktop, const std::string& listed, const std::string& title);
+
+// A window as the compositor lists it; `rect` is its own surface, without the title bar that
+// the compositor (sway, KWin) or Qt (on GNOME) draws around it.
 struct View {
     std::string title;
     Rect rect;
     bool visible = false;
     bool fullscreen = false;
     bool focused = false;
+    bool minimized = false;
+};
+
+// A regular file and when it last changed.
+struct FileStamp {
+    std::filesystem::path path;
+    std::filesystem::file_time_type changed;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 class WaylandSession {
 public:
-    // Outputs left to right; throws when the desktop or its portal does not come up.
-    explicit WaylandSession(const std::vector<Size>& outputs);
+    // Outputs left to right; throws when the desktop or its portal does not come up. KWin's
+    // outputs all have one size.
+    WaylandSession(Desktop desktop, const std::vector<Size>& outputs);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
 
-    // Why the test bed cannot run here, or nothing when it can.
-    static std::optional<std::string> unavailable();
+    // Why the desktop's bed cannot run here, or nothing when it can.
+    static std::optional<std::string> unavailable(Desktop desktop);
 
+    Desktop desktop() const { return desktop_; }
     const std::filesystem::path& folder() const { return folder_; }
+    // The session's HOME, made afresh by the bed.
+    std::filesystem::path home() const;
     // The environment that reaches the desktop and its session bus.
     const EnvChanges& environment() const { return environment_; }
 
@@ -61,7 +84,7 @@ public:
     // Stops the copies started so far.
     void stopSkrimo();
 
-    // --- Keyboard (wtype: keys go to the focused window) and pointer ---
+    // --- Keyboard (keys go to the focused window) and pointer ---
     // An XKB key name ("F9", "Escape", "Left", "Return"), with a modifier held ("ctrl"). When
     // the focused window is skrimo's, the keys wait until skrimo calls that window active: the
     // toolkit does so a round trip after the keyboard arrives, and shortcuts typed in between
@@ -71,8 +94,8 @@ public:
     void pointerMove(int x, int y); // desktop (layout) coordinates
     // Moves the pointer onto a window of skrimo's that shows a cross or a text beam there, and
     // returns once the compositor draws that pointer: the window is then on screen and takes
-    // the presses. A window that sway lists may still wait for its first frame and let a press
-    // fall through to the desktop.
+    // the presses. A window that the compositor lists may still wait for its first frame and
+    // let a press fall through to the desktop.
     void pointerOnto(int x, int y);
     // The same at `offset` inside the first view that `window` matches, read afresh each try: a
     // new window may still move while it takes its size.
@@ -81,25 +104,42 @@ public:
     void pointerUp();
 
     // Shows the coordinate pattern (root_pattern.h) on the outputs, left to right, as their
-    // backgrounds (swaybg); returns once grim sees it.
+    // backgrounds; returns once the compositor's picture shows it. (The GNOME and KDE beds
+    // show it from the start; GNOME's top bar covers the first 32 rows.)
     void paintPattern(const std::vector<Size>& outputs);
 
     // --- Windows ---
     std::vector<View> views();
     std::optional<View> focusedView();
-    // Polls sway's tree until a view satisfies `match` (or none does).
+    // Polls the compositor's windows until one satisfies `match` (or none does).
     std::optional<View> waitForView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
     bool waitForNoView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
 
     // --- Screen and clipboard ---
-    // The whole desktop as grim sees it, a PNG file in the session's folder.
-    std::filesystem::path screenshot(const std::string& name = "screen.png");
-    // The clipboard's image/png (wl-paste); nothing when it holds no picture.
+    // The whole desktop as the compositor sees it, a PNG file in the session's folder: with
+    // the pointer on sway (grim), without it on GNOME and KDE unless `withPointer`.
+    std::filesystem::path screenshot(const std::string& name = "screen.png",
+                                     bool withPointer = false);
+    // The clipboard's image/png (wl-paste); nothing when it holds no picture. On GNOME each
+    // read maps a small window that takes the keyboard for a moment: read once a capture is
+    // over.
     std::optional<std::filesystem::path> clipboardPng(const std::string& name = "clipboard.png");
     // Puts a file on the clipboard (wl-copy) as the given type.
     void copyToClipboard(const std::filesystem::path& file, const std::string& type);
 
+    // --- Files ---
+    // The regular files of the session's user under the session's HOME and the temporary
+    // folder (this harness's own session folders left out), sorted: what a run leaves behind
+    // is the difference of two listings.
+    std::vector<FileStamp> files() const;
+    // The files of `after` that are not in `before` or changed since.
+    static std::vector<std::filesystem::path> newFiles(const std::vector<FileStamp>& before,
+                                                       const std::vector<FileStamp>& after);
+
 private:
+    void startSway(const std::vector<Size>& outputs);
+    CommandResult bed(const std::vector<std::string>& args, Ms timeout = 30s) const;
+    void input(const std::string& command);
     std::vector<std::string> asUser(const std::vector<std::string>& argv) const;
     // Makes `path` the session user's, when the session runs as another user.
     void giveToUser(const std::filesystem::path& path) const;
@@ -107,6 +147,8 @@ private:
     void waitUntilSkrimoHasKeyboard();
     void pointerOnto(const std::function<std::optional<Point>()>& where);
 
+    Desktop desktop_;
+    std::filesystem::path script_; // the bed's script
     std::filesystem::path folder_;
     std::filesystem::path bed_; // the test bed's own folder
     EnvChanges environment_;
