@@ -32,9 +32,6 @@ struct KnownFault {
 constexpr const char* kF9Clipboard =
     "F9's picture never reaches the clipboard: the program sets the selection while none of its "
     "windows has the keyboard, and the compositor refuses it";
-constexpr const char* kPointerInPicture =
-    "the picture holds the mouse pointer: KDE's portal draws it in, and the program reads the "
-    "screen through that portal";
 constexpr const char* kF12 =
     "F12 does not keep the main window minimised: it activates itself again as the advice "
     "closes, and on Wayland an activation brings a minimised window back";
@@ -50,10 +47,7 @@ const std::vector<KnownFault> kKnownFaults{
     {Desktop::Gnome, "F12Minimises", kF12},
     {Desktop::Gnome, "NoFileOfACaptureIsLeftBehind", kFilesLeft},
     {Desktop::Kde, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kF9Clipboard},
-    {Desktop::Kde, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kPointerInPicture},
-    {Desktop::Kde, "SaveAsWritesTheCapture", kPointerInPicture},
     {Desktop::Kde, "F12Minimises", kF12},
-    {Desktop::Kde, "NoFileOfACaptureIsLeftBehind", kFilesLeft},
 };
 
 // Where each desktop puts its outputs, and what the pattern covers.

@@ -116,8 +116,9 @@ public:
     bool waitForNoView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
 
     // --- Screen and clipboard ---
-    // The whole desktop as the compositor sees it, a PNG file in the session's folder: with
-    // the pointer on sway (grim), without it on GNOME and KDE unless `withPointer`.
+    // The whole desktop as the compositor's own screenshot shows it (sway: grim; GNOME and
+    // KDE: the bed's `shot`, which leaves the pointer out unless `withPointer`), a PNG file in
+    // the session's folder.
     std::filesystem::path screenshot(const std::string& name = "screen.png",
                                      bool withPointer = false);
     // The clipboard's image/png (wl-paste); nothing when it holds no picture. On GNOME each
