@@ -28,7 +28,8 @@ public:
     // Abandons the open document: nothing of it reaches the printer.
     virtual void abandonDocument() = 0;
 
-    // The printer-setup dialog; the printer chosen there serves the later documents.
+    // The printer-setup dialog; the printer chosen there serves the later documents. Returns
+    // when the user closes it, chosen or cancelled; throws when it cannot open.
     virtual void setup(QWidget* parent) = 0;
 };
 

@@ -198,8 +198,13 @@ void PrintDialog::offsetBoxLostFocus(QLineEdit* box) {
 }
 
 void PrintDialog::choosePrinter() {
-    // The window stays as it was, whatever became of the dialog.
-    host::guarded("printer setup", [this] { platform_.printer().setup(this); });
+    // The window stays as it was, whatever became of the dialog; one that cannot open says why.
+    host::runReporting(
+        "Printer Setup", [this] { platform_.printer().setup(this); },
+        [this](const host::Error& error) {
+            platform_.messages().show(this, printerSetupMessage(error.text()),
+                                      host::MessageIcon::Exclamation);
+        });
 }
 
 void PrintDialog::print() {

@@ -52,3 +52,7 @@ QString cannotPrintMessage(int errorNumber) {
                                            : QLatin1Char(' ') + QString::number(errorNumber);
     return QStringLiteral("Cannot print ") + number + QLatin1Char('.');
 }
+
+QString printerSetupMessage(const QString& reason) {
+    return QStringLiteral("Printer Setup cannot open. %1.").arg(reason);
+}

@@ -62,3 +62,5 @@ PrintRect printRectangle(const PrintPlacement& placement);
 
 // The text of the message for a print that failed with the given error number.
 QString cannotPrintMessage(int errorNumber);
+// The text of the message for a Printer Setup that cannot open, for the reason given.
+QString printerSetupMessage(const QString& reason);

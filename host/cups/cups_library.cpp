@@ -35,7 +35,7 @@ std::optional<CupsLibrary> load(QString& problem) {
     find(cups.getOption, "cupsGetOption");
     find(cups.lastError, "cupsLastError");
     find(cups.lastErrorString, "cupsLastErrorString");
-    find(cups.printFile, "cupsPrintFile");
+    find(cups.printFile2, "cupsPrintFile2");
     find(cups.server, "cupsServer");
     find(cups.httpClose, "httpClose");
     find(cups.httpConnect2, "httpConnect2");

@@ -15,7 +15,7 @@ struct CupsLibrary {
     decltype(&::cupsGetOption) getOption;
     decltype(&::cupsLastError) lastError;
     decltype(&::cupsLastErrorString) lastErrorString;
-    decltype(&::cupsPrintFile) printFile;
+    decltype(&::cupsPrintFile2) printFile2;
     decltype(&::cupsServer) server;
     decltype(&::httpClose) httpClose;
     decltype(&::httpConnect2) httpConnect2;

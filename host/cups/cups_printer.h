@@ -28,7 +28,8 @@ public:
     void setup(QWidget* parent) override;
 
 private:
-    QPrinter& printer();
+    QPrinter& printerObject(); // made at the first call
+    QPrinter& printer();       // and one that can print
     void beginDocument();
     void closeDocument();
 

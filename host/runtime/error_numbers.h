@@ -18,12 +18,14 @@ inline constexpr int kErrorCannotWritePicture = 30011;
 
 inline constexpr int kErrorNotRegularFile = 30020;
 inline constexpr int kErrorFileTooLarge = 30021;
+inline constexpr int kErrorFolderSilent = 30022;
 
 inline constexpr int kErrorNoPrinter = 30301;
 inline constexpr int kErrorPrinterStopped = 30302;
 inline constexpr int kErrorCannotOpenDocument = 30303;
 inline constexpr int kErrorPrintServiceSilent = 30304;
 inline constexpr int kErrorPrintServiceMissing = 30305;
+inline constexpr int kErrorPrintServiceUnreachable = 30306;
 inline constexpr int kErrorNoImageToPrint = 30311;
 inline constexpr int kErrorNoPrintDocument = 30312;
 
@@ -37,6 +39,9 @@ inline Error typeMismatch() {
 }
 inline Error noClipboardPicture() {
     return {kErrorNoClipboardPicture, QStringLiteral("The clipboard holds no picture")};
+}
+inline Error folderSilent() {
+    return {kErrorFolderSilent, QStringLiteral("The folder does not answer")};
 }
 inline Error noImageToPrint() {
     return {kErrorNoImageToPrint, QStringLiteral("There is no image to print")};
@@ -52,6 +57,9 @@ inline Error printerStopped() {
 }
 inline Error printServiceSilent() {
     return {kErrorPrintServiceSilent, QStringLiteral("The print service does not answer")};
+}
+inline Error printServiceUnreachable() {
+    return {kErrorPrintServiceUnreachable, QStringLiteral("The print service cannot be reached")};
 }
 inline Error printServiceMissing(const QString& why) {
     return {kErrorPrintServiceMissing,

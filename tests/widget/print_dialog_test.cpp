@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "host/imaging/held_image.h"
+#include "host/runtime/error_numbers.h"
 #include "host/ui/form_geometry.h"
 #include "output/print_dialog.h"
 #include "tests/support/find_control.h"
@@ -501,12 +502,15 @@ TEST_F(PrintDialogTest, CopiesBeforeAFailureStayPrinted) {
     EXPECT_TRUE(isOpen());
 }
 
-TEST_F(PrintDialogTest, PrinterSetupErrorsAreIgnored) {
+TEST_F(PrintDialogTest, PrinterSetupThatCannotOpenSaysWhy) {
+    // Closed by the user, chosen or cancelled: nothing to say.
     QTest::mouseClick(ui->printerSetupButton, Qt::LeftButton);
-    printer().failSetup = host::Error(32755, QStringLiteral("Cancel was selected"));
+    EXPECT_TRUE(messages().isEmpty());
+    printer().failSetup = host::errors::printServiceSilent();
     QTest::mouseClick(ui->printerSetupButton, Qt::LeftButton);
     EXPECT_EQ(printer().setups, 2);
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "Printer Setup cannot open. The print service does not answer.")});
     EXPECT_TRUE(isOpen());
 }
 
