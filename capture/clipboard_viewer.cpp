@@ -37,8 +37,17 @@ ClipboardViewer::ClipboardViewer(host::Platform& platform)
 }
 
 void ClipboardViewer::readClipboard() {
+    // Only the answer to the latest read is shown: an earlier one may come after it.
+    const quint64 read = ++reads_;
+    platform_.clipboard().readImage(this, [this, read](const QImage& picture) {
+        if (read == reads_) {
+            showPicture(picture);
+        }
+    });
+}
+
+void ClipboardViewer::showPicture(QImage picture) {
     // A clipboard that cannot be read, or holds no picture, gives the plain background.
-    QImage picture = platform_.clipboard().image();
     if (picture.cacheKey() == picture_.cacheKey()) {
         return; // the picture on show: a repaint would change no pixel
     }

@@ -24,7 +24,8 @@ public:
     host::FormGeometry& form() { return *form_; }
     const QImage& picture() const { return picture_; }
 
-    // Reads the clipboard's picture and shows it.
+    // Reads the clipboard's picture and shows it: at once when it is ours, else once its
+    // owner has sent it (or shows none when the owner does not answer in time).
     void readClipboard();
 
 protected:
@@ -32,11 +33,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showPicture(QImage picture);
+
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
     // Holds the keyboard focus beyond the right edge, where its caret is never seen.
     QLineEdit* focusHolder_ = nullptr;
     QImage picture_;
+    quint64 reads_ = 0;
 };
 
 } // namespace capture

@@ -237,9 +237,18 @@ TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {
     EXPECT_TRUE(app->running());
 }
 
-TEST_F(CaptureE2e, AClipboardOwnerThatNeverAnswersFreezesNothing) {
+// Clipboard owners that never send their picture: one that answers nothing, and one that lists
+// a PNG picture among its formats and never sends it. Each time the viewer becomes active it
+// asks again; it shows its plain background, and the program answers at once each time.
+class SilentClipboardOwner : public CaptureE2e,
+                             public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(SilentClipboardOwner, FreezesNothing) {
     const auto ready = session.folder() / "owner-ready";
-    session.start({SILENT_CLIPBOARD_OWNER, ready.string()});
+    std::vector<std::string> owner{SILENT_CLIPBOARD_OWNER};
+    owner.insert(owner.end(), GetParam().begin(), GetParam().end());
+    owner.push_back(ready.string());
+    session.start(owner);
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ready); }, 5s));
 
     session.key("alt+v");
@@ -247,17 +256,34 @@ TEST_F(CaptureE2e, AClipboardOwnerThatNeverAnswersFreezesNothing) {
     session.key("Return");
     const auto viewer = session.waitForWindow("Skrimo Clipboard Viewer");
     ASSERT_TRUE(viewer);
-    // The viewer shows its plain background, and the program answers at once.
-    session.activate(app->mainWindow());
-    session.key("alt+f");
-    EXPECT_TRUE(app->waitForMenu(1s)) << "the File menu did not open within 1 s";
-    session.key("Escape");
+    // Each time the viewer becomes active it asks again; a command given right after opens its
+    // window at once each time only while nothing holds the program up.
+    for (int activation = 0; activation < 3; ++activation) {
+        session.activate(*viewer);
+        session.activate(app->mainWindow());
+        session.key("ctrl+p");
+        const std::optional<WindowId> print = session.waitForWindow("Print", 1s);
+        EXPECT_TRUE(print) << "no Print window within 1 s after activation " << activation;
+        if (print) {
+            session.activate(*print);
+            session.key("alt+c");
+            EXPECT_TRUE(session.waitForNoWindow("Print"));
+        }
+    }
     const Rect client = *session.windows().geometry(*viewer);
     EXPECT_EQ(readImage(session.screenshot(), Rect{client.x + 20, client.y + 20, 50, 40})
                   .pixelsMatchingPattern({client.x + 20, client.y + 20}),
               0);
     EXPECT_TRUE(app->running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Owners, SilentClipboardOwner,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--lists-targets"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& owner) {
+                             return owner.param.empty() ? std::string("AnswersNothing")
+                                                        : std::string("ListsItsPictureOnly");
+                         });
 
 class WideScreenCapture : public CaptureE2e {
 protected:
