@@ -1,5 +1,7 @@
 #include "output/file_list.h"
 
+#include "host/folders.h"
+
 #include <QDir>
 
 namespace output {
@@ -24,7 +26,8 @@ void FileList::setPattern(const QString& pattern) {
 void FileList::refresh() {
     const QString filter = pattern_ == QLatin1String("*.*") ? QStringLiteral("*") : pattern_;
     clear();
-    addItems(QDir(path_).entryList({filter}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    // A folder whose file system does not answer shows no files.
+    addItems(host::folderEntries(path_, QDir::Files, {filter}).value_or(QStringList()));
 }
 
 } // namespace output

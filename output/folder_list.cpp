@@ -1,5 +1,7 @@
 #include "output/folder_list.h"
 
+#include "host/folders.h"
+
 #include <QDir>
 
 namespace output {
@@ -47,8 +49,9 @@ void FolderList::list() {
         folder = QDir(folder).filePath(parts[depth]);
         current = add(folder, parts[depth], depth + 1);
     }
+    // A folder whose file system does not answer shows no folders in it.
     const QStringList children =
-        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        host::folderEntries(path_, QDir::Dirs | QDir::NoDotAndDotDot).value_or(QStringList());
     for (const QString& child : children) {
         add(QDir(path_).filePath(child), child, static_cast<int>(parts.size()) + 1);
     }

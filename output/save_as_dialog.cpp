@@ -1,6 +1,7 @@
 #include "output/save_as_dialog.h"
 
 #include "host/drives.h"
+#include "host/folders.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
 #include "host/runtime/numbers.h"
@@ -182,14 +183,12 @@ void SaveAsDialog::takeSelectedFile() {
 void SaveAsDialog::chooseDrive() {
     const QString drive = driveList_->currentText();
     const QString folder = folderOnDrive_.value(drive, drive);
-    const int err = host::folderReadError(folder);
-    if (err != 0) {
+    if (const std::optional<host::Error> problem = host::folderReadProblem(folder)) {
         // Stay on the drive that works and say why the other one does not.
         driveList_->setCurrentText(drive_);
-        platform_.messages().show(this,
-                                  QStringLiteral("The drive %1 cannot be read: %2")
-                                      .arg(drive, host::Error::fromErrno(err).text()),
-                                  host::MessageIcon::Exclamation);
+        platform_.messages().show(
+            this, QStringLiteral("The drive %1 cannot be read: %2").arg(drive, problem->text()),
+            host::MessageIcon::Exclamation);
         return;
     }
     drive_ = drive;
