@@ -283,7 +283,9 @@ TEST(DelayedCaptureDuringASave, WaitsForTheSaveAndIsKept) {
     const std::optional<fs::path> fresh = session.clipboardPng("fresh.png");
     ASSERT_TRUE(fresh);
     const CommandResult psnr = session.run(
-        {"compare", "-metric", "PSNR", fresh->string(), (out / "shot.jpg").string(), "null:"});
+        {"compare", "-metric", "PSNR", fresh->string(), (out / "shot.jpg").string(), "null:"},
+        60s); // 8 million pixels of noise, on a machine that may be busy
+    ASSERT_TRUE(psnr.finished) << "compare did not finish";
     EXPECT_LT(std::stod(psnr.err), 20.0) << "the file holds the new capture: " << psnr.err;
     // The held image is the new capture: the next save writes it.
     submitSaveAs(session, app, (out / "after.png").string());

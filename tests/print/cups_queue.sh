@@ -11,6 +11,8 @@
 # whether they are measured from the printable area. The second queue, "skrimo-pdf-letter",
 # prints on US Letter without margins. cupsd needs root.
 set -euo pipefail
+# The script reads the CUPS tools' answers ("scheduler is running"), which follow the locale.
+export LC_ALL=C
 
 action=$1
 dir=$(realpath -m "$2")
