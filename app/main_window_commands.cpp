@@ -95,7 +95,7 @@ void MainWindow::toggleMinimised() {
     }
     platform_.messages().show(this, minimiseAdvice(), host::MessageIcon::Exclamation);
     minimisedByF12_ = true;
-    showMinimized();
+    platform_.windowSystem().minimise(this);
 }
 
 void MainWindow::showRestored() {

@@ -16,6 +16,9 @@ public:
     // takes its frame away on its own time), or after a short while at most.
     virtual void waitUntilHidden(QWidget* window) = 0;
 
+    // Minimises the window. Called when a message about it has just closed.
+    virtual void minimise(QWidget* window);
+
     // Whether the program places its top-level windows itself. Where the compositor places
     // them (Wayland), a window can neither stand at a chosen point nor leave the screen: a
     // window over the desktop is one full-screen window per monitor instead.

@@ -10,7 +10,7 @@ build_packages=(
   libcups2-dev
   libxcb1-dev libxcb-shm0-dev libxcb-image0-dev libx11-xcb-dev
   fonts-dejavu-core
-  qt6-wayland libwayland-dev libwayland-bin
+  qt6-wayland qt6-base-private-dev libwayland-dev libwayland-bin
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format git

@@ -1,5 +1,8 @@
 #include "host/wayland/wayland_window_system.h"
 
+#include "host/runtime/log.h"
+#include "host/wayland/wayland_connection.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -11,21 +14,42 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxWaitMs = 500;
+// How long the keyboard may take to come back from a closed message.
+constexpr int kKeyboardBackMs = 1000;
+
+// Lets Qt send what it has queued and handle what the compositor answers.
+void settle() {
+    QCoreApplication::processEvents();
+    roundTripWithCompositor();
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
-void WaylandWindowSystem::waitUntilHidden(QWidget* window) {
+void WaylandWindowSystem::waitUntilHidden(QWidget* /*window*/) {
+    // Qt unmaps a hidden window's surface at once, with requests that may still wait in its
+    // buffer. The round trip sends them and returns once the compositor has handled them: a
+    // frame it draws, or a picture it takes, from then on has no part of the window.
     QCoreApplication::processEvents();
-    QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;
-    // Qt tells the window it is no longer exposed once its surface is unmapped.
-    const QDeadlineTimer deadline(kMaxWaitMs);
-    while (handle != nullptr && handle->isExposed() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
+    roundTripWithCompositor();
+}
+
+void WaylandWindowSystem::minimise(QWidget* window) {
+    // The compositor hands the keyboard back to the window as the message closes, and Qt then
+    // asks to activate the window; an activation un-minimises it, so both go first.
+    const QDeadlineTimer deadline(kKeyboardBackMs);
+    settle();
+    while (QGuiApplication::focusWindow() != window->windowHandle() && !deadline.hasExpired()) {
+        QThread::msleep(5);
+        settle();
     }
-    // A round trip to the compositor: it has handled the unmapping when it answers.
-    QGuiApplication::sync();
+    // Qt's activation: a token asked for, granted, then used.
+    settle();
+    settle();
+    qCDebug(lcSkrimo, "minimising; keyboard %s",
+            QGuiApplication::focusWindow() == window->windowHandle() ? "back" : "elsewhere");
+    window->showMinimized();
+    roundTripWithCompositor();
 }
 
 } // namespace host

@@ -8,9 +8,13 @@ namespace host {
 // the compositor has taken its surface away.
 class WaylandWindowSystem : public WindowSystem {
 public:
-    // Returns once Qt no longer shows the window and the compositor has handled every request
-    // sent so far, the unmapping included: a frame it draws after that has no part of the window.
+    // Returns once the compositor has handled every request sent so far, the unmapping of the
+    // hidden window included: a frame it draws after that has no part of the window.
     void waitUntilHidden(QWidget* window) override;
+    // Once the compositor has given the window back the keyboard that the closing message held,
+    // and Qt has answered that with its own activation: any activation after the minimising
+    // would bring the window back at once.
+    void minimise(QWidget* window) override;
     bool canPlaceWindows() const override { return false; }
 };
 
