@@ -19,9 +19,6 @@ namespace {
 
 // The largest picture at four bytes a pixel, in the units Qt's readers take (MB).
 constexpr int kMaxPictureAllocationMB = static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024));
-// A picture file larger than the largest picture unpacked, with room for headers, is no file
-// these readers can take.
-constexpr qint64 kMaxPictureFileBytes = kMaxPicturePixels * 4 + 1024 * 1024;
 
 // The format the path names, once there is a picture to write: both are checked before any
 // file is made.

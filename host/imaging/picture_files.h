@@ -3,6 +3,7 @@
 #include "host/imaging/atomic_file.h"
 #include "host/imaging/picture_format.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 

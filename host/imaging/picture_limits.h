@@ -9,6 +9,9 @@ namespace host {
 // refused before anything is allocated for it.
 inline constexpr qint64 kMaxPictureSide = 16384;
 inline constexpr qint64 kMaxPicturePixels = 64 * 1024 * 1024;
+// A picture file larger than the largest picture unpacked, with room for headers, is no file
+// the readers can take.
+inline constexpr qint64 kMaxPictureFileBytes = kMaxPicturePixels * 4 + 1024 * 1024;
 
 // Throws host::Error (kErrorCannotReadPicture, naming the format) for a size of zero or one
 // beyond the limits above.

@@ -8,8 +8,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDir>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -138,11 +136,6 @@ void PortalScreenshot::finish(const QString& file, const QString& failure) {
         qCWarning(lcSkrimo, "screenshot portal: %s", qUtf8Printable(failure));
     }
     emit finished(file, failure);
-}
-
-bool isPortalScratchFile(const QString& file) {
-    const QString folder = QFileInfo(file).absolutePath();
-    return folder == QDir::cleanPath(QDir::tempPath()) || folder == QLatin1String("/tmp");
 }
 
 } // namespace host

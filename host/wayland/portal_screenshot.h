@@ -37,9 +37,4 @@ private:
     bool done_ = false;
 };
 
-// Whether the portal wrote `file` for this request alone, in a scratch folder, so that the
-// file is removed once read. A picture in any other folder (the user's pictures, say) is the
-// user's and stays.
-bool isPortalScratchFile(const QString& file);
-
 } // namespace host

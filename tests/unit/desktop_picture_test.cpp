@@ -1,7 +1,5 @@
-// How a Wayland screenshot of the whole desktop lands on the monitors, and which of the
-// portal's files are removed after reading.
+// How a Wayland screenshot of the whole desktop lands on the monitors.
 #include "host/wayland/desktop_picture.h"
-#include "host/wayland/portal_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +52,6 @@ TEST(DesktopPicture, APictureOfAnotherDesktopIsRefusedAndChangesNothing) {
         host::placeDesktopPicture(numbered(1920, 600), monitors, QRect(0, 0, 1920, 1080), into));
     EXPECT_FALSE(host::placeDesktopPicture(QImage(), monitors, QRect(0, 0, 1920, 1080), into));
     EXPECT_EQ(into, before);
-}
-
-TEST(PortalScratchFile, OnlyTheTemporaryFolderIsCleanedUp) {
-    EXPECT_TRUE(host::isPortalScratchFile(QStringLiteral("/tmp/out.png")));
-    EXPECT_FALSE(host::isPortalScratchFile(QStringLiteral("/home/u/Pictures/Screenshot.png")));
-    EXPECT_FALSE(host::isPortalScratchFile(QStringLiteral("/run/user/1000/doc/ab12/shot.png")));
-    EXPECT_FALSE(host::isPortalScratchFile(QStringLiteral("/tmp/keep/out.png")));
 }
 
 } // namespace
