@@ -17,6 +17,12 @@ namespace {
 // How long the keyboard may take to come back from a closed message.
 constexpr int kKeyboardBackMs = 1000;
 
+// A window of ours on the screen has the keyboard (the closed message no longer has it).
+bool keyboardBack() {
+    const QWindow* focused = QGuiApplication::focusWindow();
+    return focused != nullptr && focused->isVisible();
+}
+
 // Lets Qt send what it has queued and handle what the compositor answers.
 void settle() {
     QCoreApplication::processEvents();
@@ -35,19 +41,20 @@ void WaylandWindowSystem::waitUntilHidden(QWidget* /*window*/) {
 }
 
 void WaylandWindowSystem::minimise(QWidget* window) {
-    // The compositor hands the keyboard back to the window as the message closes, and Qt then
-    // asks to activate the window; an activation un-minimises it, so both go first.
+    // The compositor hands the keyboard back to a window of ours as the message closes (GNOME
+    // to this one, KDE to the last one that had it), and Qt then asks to activate that window;
+    // an activation of this one un-minimises it, so both go first.
     const QDeadlineTimer deadline(kKeyboardBackMs);
     settle();
-    while (QGuiApplication::focusWindow() != window->windowHandle() && !deadline.hasExpired()) {
+    while (!keyboardBack() && !deadline.hasExpired()) {
         QThread::msleep(5);
         settle();
     }
     // Qt's activation: a token asked for, granted, then used.
     settle();
     settle();
-    qCDebug(lcSkrimo, "minimising; keyboard %s",
-            QGuiApplication::focusWindow() == window->windowHandle() ? "back" : "elsewhere");
+    qCDebug(lcSkrimo, "minimising; the keyboard %s",
+            keyboardBack() ? "is back" : "did not come back");
     window->showMinimized();
     roundTripWithCompositor();
 }
