@@ -79,6 +79,12 @@ private:
     // Returns true when the key is taken here and goes no further.
     bool previewKey(int qtKey);
 
+    // Whether the desktop lets the screen be read now. Where it would ask its user in the middle
+    // of the capture, it asks now instead, with the window on the screen and a line that says
+    // so, and the capture is armed once the answer is yes.
+    bool screenMayBeRead(capture::CaptureKind kind);
+    void showScreenRefused(const QString& reason);
+
     // A capture's outcome.
     void leaveScreenForFreeze();
     void returnAfterCapture();
@@ -127,6 +133,7 @@ private:
     // it was not open.
     std::optional<int> viewerLeftBeforeFreeze_;
     bool minimisedByF12_ = false;
+    bool askingScreenPermission_ = false;
     QPointer<output::PrintDialog> printDialog_;    // while the Print window is open
     output::SaveAsDialog* saveAsDialog_ = nullptr; // made at the first Save As, then only hidden
 };

@@ -38,6 +38,22 @@ QString minimiseAdvice() {
            QStringLiteral("capture brings the window back too.");
 }
 
+// While the desktop asks its user whether programs may take screenshots.
+QString screenQuestionLine() {
+    return QStringLiteral("Your desktop asks whether programs may take screenshots: answer it, ") +
+           QStringLiteral("and the capture goes on.");
+}
+
+// How a user who said no lets screenshots be taken after all.
+QString screenRefusedAdvice() {
+    return QStringLiteral("To allow screenshots later, run:\r\n") +
+           QStringLiteral("gdbus call --session --dest org.freedesktop.impl.portal.") +
+           QStringLiteral("PermissionStore --object-path /org/freedesktop/impl/portal/") +
+           QStringLiteral("PermissionStore --method org.freedesktop.impl.portal.") +
+           QStringLiteral("PermissionStore.SetPermission screenshot true screenshot \"\" ") +
+           QStringLiteral("\"['yes']\"");
+}
+
 void bringForward(QWidget* window) {
     window->show();
     window->raise();
@@ -147,7 +163,45 @@ void MainWindow::showClipboardViewer() {
     setStatusText(QString());
 }
 
+bool MainWindow::screenMayBeRead(capture::CaptureKind kind) {
+    host::Screen& screen = platform_.screen();
+    switch (screen.permission()) {
+    case host::Screen::Permission::Given:
+        return true;
+    case host::Screen::Permission::Refused:
+        showScreenRefused(QStringLiteral("the desktop does not allow screenshots."));
+        return false;
+    case host::Screen::Permission::Unasked:
+        break;
+    }
+    if (askingScreenPermission_) {
+        return false; // the question is on the screen already
+    }
+    askingScreenPermission_ = true;
+    setStatusText(screenQuestionLine());
+    screen.askPermission([this, kind](const QString& failure) {
+        askingScreenPermission_ = false;
+        setStatusText(QString());
+        if (failure.isEmpty()) {
+            armCapture(kind);
+        } else {
+            showScreenRefused(failure);
+        }
+    });
+    return false;
+}
+
+void MainWindow::showScreenRefused(const QString& reason) {
+    platform_.messages().show(this,
+                              QStringLiteral("The screen could not be read: ") + reason +
+                                  QStringLiteral("\r\n") + screenRefusedAdvice(),
+                              host::MessageIcon::Exclamation);
+}
+
 void MainWindow::armCapture(capture::CaptureKind kind) {
+    if (!screenMayBeRead(kind)) {
+        return;
+    }
     // A capture armed before the window was ever painted: its buffers are made now, before the
     // delay starts, so that neither the freeze nor the window manager's time to take this
     // window away is spent on them.

@@ -56,6 +56,14 @@ public:
     // from the event loop. `into` must outlive the read.
     using GrabDone = std::function<void(const QString& failure)>;
     virtual void grabThen(const QRect& area, QImage& into, GrabDone done);
+    // Whether the desktop lets the program read the screen, or asks its user first. A desktop
+    // that asks does so in the middle of the first read, while the program's windows are away.
+    enum class Permission { Given, Unasked, Refused };
+    virtual Permission permission() { return Permission::Given; }
+    // Has the desktop ask its user now, before anything is hidden; `done` follows with an
+    // empty text once the screen may be read, or why it may not.
+    virtual void askPermission(GrabDone done) { done(QString()); }
+
     // Makes the next read of `area` into `into` as quick as later ones: whatever memory the
     // read lands in exists and has been touched. Here that is the image itself; memory that a
     // capture took along is left to it and new memory made.

@@ -4,6 +4,7 @@
 #include "host/wayland/desktop_picture.h"
 #include "host/wayland/portal_file.h"
 #include "host/wayland/portal_screenshot.h"
+#include "host/wayland/screenshot_permission.h"
 
 #include <QElapsedTimer>
 
@@ -31,6 +32,31 @@ void PortalScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
             qCDebug(lcSkrimo, "portal screenshot in %.1f ms", double(clock.nsecsElapsed()) / 1e6);
             done(failure);
         });
+    request->start();
+}
+
+Screen::Permission PortalScreen::permission() {
+    if (permissionGiven_) {
+        return Permission::Given; // a user who allowed screenshots is not asked again
+    }
+    const Permission answer = portalScreenshotPermission();
+    permissionGiven_ = answer == Permission::Given;
+    return answer;
+}
+
+void PortalScreen::askPermission(GrabDone done) {
+    auto* request = new PortalScreenshot();
+    const qint64 began = portalRequestClockNs();
+    QObject::connect(request, &PortalScreenshot::finished, request,
+                     [request, done, began](const QString& file, QString failure) {
+                         request->deleteLater();
+                         if (failure.isEmpty()) {
+                             // Only the answer counts; the picture's file goes.
+                             takePortalPicture(file, began, failure);
+                             failure.clear();
+                         }
+                         done(failure);
+                     });
     request->start();
 }
 

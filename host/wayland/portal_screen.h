@@ -11,6 +11,13 @@ class PortalScreen : public LaterScreen {
 public:
     // Asks the portal and returns at once; `done` follows from the event loop.
     void grabThen(const QRect& area, QImage& into, GrabDone done) override;
+    // GNOME's portal asks the user at the first screenshot: the question comes with a request
+    // of its own, whose picture is thrown away.
+    Permission permission() override;
+    void askPermission(GrabDone done) override;
+
+private:
+    bool permissionGiven_ = false;
 };
 
 } // namespace host
