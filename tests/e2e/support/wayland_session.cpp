@@ -190,16 +190,18 @@ std::optional<std::string> WaylandSession::unavailable(Desktop desktop) {
 CommandResult WaylandSession::bed(const std::vector<std::string>& args, Ms timeout) const {
     std::vector<std::string> argv{"bash", script_.string(), args.front(), bed_.string()};
     argv.insert(argv.end(), args.begin() + 1, args.end());
-    EnvChanges env;
+    EnvChanges env = bedEnvironment_;
     if (desktop_ == Desktop::Kde) {
         env["BED_PREPARED"] = bedPreparedFolder("kde").string();
     }
     return runCommand(argv, env, timeout);
 }
 
-WaylandSession::WaylandSession(Desktop desktop, const std::vector<Size>& outputs)
+WaylandSession::WaylandSession(Desktop desktop, const std::vector<Size>& outputs,
+                               const EnvChanges& bedEnvironment)
     : desktop_(desktop)
-    , script_(bedScript(desktopName(desktop))) {
+    , script_(bedScript(desktopName(desktop)))
+    , bedEnvironment_(bedEnvironment) {
     std::string pattern = (fs::path("/tmp") / "skrimo-wayland-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a folder for the Wayland session");

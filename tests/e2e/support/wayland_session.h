@@ -58,8 +58,10 @@ struct FileStamp {
 class WaylandSession {
 public:
     // Outputs left to right; throws when the desktop or its portal does not come up. KWin's
-    // outputs all have one size.
-    WaylandSession(Desktop desktop, const std::vector<Size>& outputs);
+    // outputs all have one size. `bedEnvironment` reaches the bed's script (its options, such as
+    // WLBED_SCREENSHOT_CHECKS).
+    WaylandSession(Desktop desktop, const std::vector<Size>& outputs,
+                   const EnvChanges& bedEnvironment = {});
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -150,6 +152,7 @@ private:
 
     Desktop desktop_;
     std::filesystem::path script_; // the bed's script
+    EnvChanges bedEnvironment_;
     std::filesystem::path folder_;
     std::filesystem::path bed_; // the test bed's own folder
     EnvChanges environment_;
