@@ -48,12 +48,16 @@ void PortalScreen::askPermission(GrabDone done) {
     auto* request = new PortalScreenshot();
     const qint64 began = portalRequestClockNs();
     QObject::connect(request, &PortalScreenshot::finished, request,
-                     [request, done, began](const QString& file, QString failure) {
+                     [this, request, done, began](const QString& file, QString failure) {
                          request->deleteLater();
                          if (failure.isEmpty()) {
-                             // Only the answer counts; the picture's file goes.
+                             // Only the answer counts; the picture's file goes. A portal
+                             // that answered has allowed us, whatever its store holds (a
+                             // desktop whose back end keeps no answer would be asked again
+                             // before every capture).
                              takePortalPicture(file, began, failure);
                              failure.clear();
+                             permissionGiven_ = true;
                          }
                          done(failure);
                      });
