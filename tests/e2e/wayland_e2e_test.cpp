@@ -29,25 +29,11 @@ struct KnownFault {
     const char* test;
     const char* fault;
 };
-constexpr const char* kF9Clipboard =
-    "F9's picture never reaches the clipboard: the program sets the selection while none of its "
-    "windows has the keyboard, and the compositor refuses it";
-constexpr const char* kF12 =
-    "F12 does not keep the main window minimised: it activates itself again as the advice "
-    "closes, and on Wayland an activation brings a minimised window back";
-constexpr const char* kFilesLeft =
-    "each capture leaves the portal's picture in ~/Pictures: the program removes it only in the "
-    "temporary folder";
 constexpr const char* kAcrossOnGnome =
     "a section dragged from the first output onto the second has the right size, but its part "
     "on the second output is not the screen's (cause not yet known)";
 const std::vector<KnownFault> kKnownFaults{
-    {Desktop::Gnome, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kF9Clipboard},
     {Desktop::Gnome, "SectionAcrossTheOutputs", kAcrossOnGnome},
-    {Desktop::Gnome, "F12Minimises", kF12},
-    {Desktop::Gnome, "NoFileOfACaptureIsLeftBehind", kFilesLeft},
-    {Desktop::Kde, "WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo", kF9Clipboard},
-    {Desktop::Kde, "F12Minimises", kF12},
 };
 
 // Where each desktop puts its outputs, and what the pattern covers.
@@ -406,6 +392,30 @@ TEST_F(OnWayland, F12Minimises) {
     ASSERT_TRUE(session->waitForView(minimised)) << "the main window was not minimised";
     EXPECT_FALSE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }, 2s))
         << "the main window came back by itself";
+}
+
+TEST_F(OnWayland, F12FromTheViewerMinimisesAndBringsTheWindowBack) {
+    if (desktop == Desktop::Sway) {
+        GTEST_SKIP() << "sway does not minimise: F12Minimises covers its way";
+    }
+    startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    ASSERT_TRUE(viewerWithKeyboard()) << "no viewer with the focus";
+    session->key("F12");
+    ASSERT_TRUE(session->waitForView([](const View& v) { return titled(v, kMessageTitle); }))
+        << "no advice after F12";
+    session->key("Return");
+    ASSERT_TRUE(session->waitForNoView([](const View& v) { return titled(v, kMessageTitle); }));
+    ASSERT_TRUE(session->waitForView([](const View& v) {
+        return titleMatches(desktop, v.title, kMainTitle) && v.minimized;
+    })) << "the main window was not minimised";
+    // The keyboard is back with the viewer, and F12 there brings the main window back.
+    ASSERT_TRUE(viewerWithKeyboard()) << "the viewer lost the keyboard";
+    session->key("F12");
+    EXPECT_TRUE(session->waitForView([](const View& v) {
+        return titled(v, kMainTitle) && !v.minimized;
+    })) << "F12 did not bring the main window back";
 }
 
 TEST_F(OnWayland, WithoutPortalThePortalRoadEndsWithAMessage) {
