@@ -1,0 +1,13 @@
+# A compiler cache, where ccache is installed: a second build of the same sources (another
+# clone, a fresh build folder, the next ./test) takes its objects from the cache. Paths below
+# the project are hashed relative to it, so clones in other folders share the entries; the
+# sloppiness lets ccache reuse objects built with the precompiled headers.
+option(SKRIMO_COMPILER_CACHE "Compile through ccache when it is installed" ON)
+find_program(SKRIMO_CCACHE ccache)
+if(SKRIMO_COMPILER_CACHE AND SKRIMO_CCACHE)
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${SKRIMO_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
