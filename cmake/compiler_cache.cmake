@@ -1,7 +1,7 @@
-# A compiler cache, where ccache is installed: a second build of the same sources (another
-# clone, a fresh build folder, the next ./test) takes its objects from the cache. Paths below
-# the project are hashed relative to it, so clones in other folders share the entries; the
-# sloppiness lets ccache reuse objects built with the precompiled headers.
+# A compiler cache, where ccache is installed: a new build of the same sources in the same
+# clone (a fresh build folder, the next ./test) takes its objects from the cache. The
+# sloppiness lets ccache reuse objects built with the precompiled headers; those embed their
+# folder, so another clone shares only the objects built without them.
 option(SKRIMO_COMPILER_CACHE "Compile through ccache when it is installed" ON)
 find_program(SKRIMO_CCACHE ccache)
 if(SKRIMO_COMPILER_CACHE AND SKRIMO_CCACHE)

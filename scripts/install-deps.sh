@@ -14,6 +14,8 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang-format git
+  # The compiler cache: a second ./test in the same clone compiles only what changed.
+  ccache
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   xserver-xorg-core xserver-xorg-video-dummy
   imagemagick netpbm libtiff-tools giflib-tools pngcheck poppler-utils libjpeg-turbo-progs
