@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-class QLineEdit;
+class QScrollArea;
 
 namespace host {
 class FormGeometry;
@@ -12,9 +12,13 @@ class Platform;
 
 namespace capture {
 
-// The clipboard viewer: shows the clipboard's picture at its top-left corner, unscaled, read
-// afresh each time the window becomes active. The user may close it; whoever shows it next
-// makes a new one.
+class PictureView;
+
+// The clipboard viewer: shows the clipboard's picture from its top-left corner, pixel for
+// pixel in device pixels, with scroll bars where it is larger than the window; read afresh
+// each time the window becomes active. The picture holds the focus (arrows and Page keys
+// scroll, Home and End go to the corners); Esc closes the window. The user may close it;
+// whoever shows it next makes a new one.
 class ClipboardViewer : public QWidget {
     Q_OBJECT
 
@@ -22,7 +26,7 @@ public:
     explicit ClipboardViewer(host::Platform& platform);
 
     host::FormGeometry& form() { return *form_; }
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const;
 
     // Reads the clipboard's picture and shows it: at once when it is ours, else once its
     // owner has sent it (or shows none when the owner does not answer in time).
@@ -30,16 +34,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showPicture(QImage picture);
-
     host::Platform& platform_;
     host::FormGeometry* form_ = nullptr;
-    // Holds the keyboard focus beyond the right edge, where its caret is never seen.
-    QLineEdit* focusHolder_ = nullptr;
-    QImage picture_;
+    QScrollArea* scroller_ = nullptr;
+    PictureView* view_ = nullptr;
     quint64 reads_ = 0;
 };
 

@@ -97,7 +97,18 @@ QSize FormGeometry::windowSizePixels() const {
     for (const Monitor& m : screen_.monitors()) {
         desktop |= m.logical | m.device;
     }
-    return sizePixels().boundedTo(desktop.size());
+    const QSize size = sizePixels().boundedTo(desktop.size());
+    return sizing_ == Sizing::Resizable ? size.boundedTo(monitorPixels().size()) : size;
+}
+
+QRect FormGeometry::monitorPixels() const {
+    const QPoint corner = placePixels();
+    for (const Monitor& m : screen_.monitors()) {
+        if (m.logical.contains(corner)) {
+            return m.logical;
+        }
+    }
+    return {screen_.originPixels(), screen_.sizePixels()};
 }
 
 void FormGeometry::applySize() {

@@ -22,7 +22,8 @@ class FormGeometry : public QObject {
 public:
     // Fixed: the outer size, whatever lies beyond it. FixedShowingControls: the outer size, or
     // more where the window manager's frame is taller than the one the window was drawn for,
-    // so that every control can be seen. Resizable: the user may change it.
+    // so that every control can be seen. Resizable: the user may change it; it is given no
+    // more than the monitor it stands on, whatever the twips ask for.
     enum class Sizing { Fixed, FixedShowingControls, Resizable };
 
     FormGeometry(QWidget* window, const Screen& screen, Sizing sizing);
@@ -54,6 +55,9 @@ private:
     // monitor). Width and Height in twips may ask for more, as a square window beside a wide
     // screen does; pixels that no monitor can show would only fill the backing store.
     QSize windowSizePixels() const;
+    // The monitor where the frame's corner stands, in window pixels (the primary one when
+    // the corner is on none).
+    QRect monitorPixels() const;
     void adoptUserMove();
     // Puts a window that stands elsewhere than asked back in its place, a few times at most.
     void correctPlace();
