@@ -288,7 +288,8 @@ TEST_F(OnWayland, WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo) {
         return part.count(Rgb{212, 208, 200}) == 0 && part.count(Rgb{255, 255, 255}) < 100 &&
                part.count(kBlack) < 100;
     };
-    EXPECT_TRUE(waitUntil(shown, 5s, 200ms)) << "the viewer does not show the capture";
+    // A software-rendered desktop on a busy machine may take seconds to show the next frame.
+    EXPECT_TRUE(waitUntil(shown, kFrozenWait, 200ms)) << "the viewer does not show the capture";
 }
 
 TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {

@@ -138,9 +138,11 @@ TEST_F(ToolbarTest, MovementsOverTheBackgroundOrTheLabelHideIt) {
 }
 
 TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheLastMovement) {
+    // The clocks start before the movement: the delay starts while the movement is handled,
+    // so a busy machine only makes the time measured longer, never shorter.
     QElapsedTimer sinceFirstMove;
-    moveOver(button(0));
     sinceFirstMove.start();
+    moveOver(button(0));
     ASSERT_TRUE(waitFor([&] { return tip()->isVisible(); }, 5000));
     // Timers may fire a little early; the label never shows at once.
     EXPECT_GE(sinceFirstMove.elapsed(), 550);
@@ -148,8 +150,8 @@ TEST_F(ToolbarTest, RealTimersShowAfterTheDelayAndHideAfterTheLastMovement) {
 
     // Another movement within the button starts the hide delay afresh.
     QElapsedTimer sinceLastMove;
-    moveOver(button(0), {9, 9});
     sinceLastMove.start();
+    moveOver(button(0), {9, 9});
     EXPECT_TRUE(tip()->isVisible());
     ASSERT_TRUE(waitFor([&] { return !tip()->isVisible(); }, 5000));
     EXPECT_GE(sinceLastMove.elapsed(), 1100);
