@@ -1,6 +1,9 @@
 #include "host/wayland/wayland_clipboard.h"
 
+#include "host/clipboard_picture.h"
+#include "host/imaging/picture_limits.h"
 #include "host/runtime/log.h"
+#include "host/runtime/read_to_end.h"
 #include "host/wayland/wayland_connection.h"
 
 #include <QClipboard>
@@ -10,7 +13,8 @@
 
 namespace host {
 
-WaylandClipboard::WaylandClipboard() {
+WaylandClipboard::WaylandClipboard()
+    : selection_(std::make_unique<WaylandSelection>(qtWaylandDisplay())) {
     // Qt calls a window of ours focused once the compositor has given it the keyboard.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
         if (focused != nullptr && waiting_) {
@@ -35,7 +39,50 @@ void WaylandClipboard::setImage(const QImage& image) {
 }
 
 QImage WaylandClipboard::image() const {
-    return waiting_ ? *waiting_ : qt_.image();
+    if (const std::optional<QImage> own = ownPicture()) {
+        return *own;
+    }
+    const std::function<QImage()> read = askForPicture();
+    return read ? read() : QImage();
+}
+
+void WaylandClipboard::readImage(QObject* receiver, std::function<void(const QImage&)> done) const {
+    if (const std::optional<QImage> own = ownPicture()) {
+        done(*own);
+        return;
+    }
+    std::function<QImage()> read = askForPicture();
+    if (!read) {
+        done(QImage());
+        return;
+    }
+    readPictureOnThread(receiver, std::move(read), std::move(done));
+}
+
+std::optional<QImage> WaylandClipboard::ownPicture() const {
+    if (waiting_) {
+        return *waiting_;
+    }
+    // Qt answers from our own data at once.
+    if (QGuiApplication::clipboard()->ownsClipboard()) {
+        return qt_.image();
+    }
+    return std::nullopt;
+}
+
+std::function<QImage()> WaylandClipboard::askForPicture() const {
+    const char* type = clipboardPictureType(selection_->types());
+    if (type == nullptr) {
+        return {};
+    }
+    auto sent = std::make_shared<Descriptor>(selection_->receive(type));
+    if (sent->get() < 0) {
+        return {};
+    }
+    return [sent, type] {
+        return clipboardPicture(readToEnd(sent->get(), kClipboardAnswerBound, kMaxPictureFileBytes),
+                                type);
+    };
 }
 
 void WaylandClipboard::claim() {

@@ -1,16 +1,11 @@
 #include "host/x11/x11_clipboard.h"
 
-#include "host/imaging/picture_files.h"
+#include "host/clipboard_picture.h"
 #include "host/imaging/picture_limits.h"
-#include "host/runtime/error.h"
-#include "host/runtime/log.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
-#include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QPromise>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -26,13 +21,6 @@ namespace host {
 namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The picture formats asked for, most wanted first: PNG keeps every pixel and is what most
-// programs offer; the others as Skrimo's own reader takes them.
-const char* const kPictureTargets[] = {"image/png",  "image/bmp", "image/x-bmp", "image/x-MS-bmp",
-                                       "image/tiff", "image/gif", "image/jpeg"};
-// As much as the largest picture Skrimo reads could take, unpacked, with room for headers.
-constexpr qsizetype kMaxClipboardBytes = kMaxPicturePixels * 4 + 1024 * 1024;
 
 // The CLIPBOARD selection, read on a connection of its own into a window of its own.
 class SelectionReader {
@@ -119,7 +107,7 @@ public:
             if (part.isEmpty()) {
                 return whole;
             }
-            if (whole.size() + part.size() > kMaxClipboardBytes) {
+            if (whole.size() + part.size() > kMaxPictureFileBytes) {
                 return std::nullopt;
             }
             whole += part;
@@ -187,33 +175,18 @@ QImage readClipboardPicture(std::chrono::milliseconds bound) {
     if (!reader.connect()) {
         return {};
     }
-    const QList<QByteArray> offered = reader.targets();
-    for (const char* target : kPictureTargets) {
-        if (!offered.contains(target)) {
-            continue;
-        }
-        // The first picture format offered is the one read: an owner that does not send it
-        // would not send another one either.
-        const std::optional<QByteArray> data = reader.convert(target);
-        if (!data) {
-            qCDebug(lcSkrimo, "the clipboard's owner does not send its %s picture", target);
-            return {};
-        }
-        try {
-            return readPicture(*data);
-        } catch (const Error& e) {
-            qCDebug(lcSkrimo, "the clipboard's %s picture: %s", target, qUtf8Printable(e.text()));
-            return {};
-        }
+    const char* type = clipboardPictureType(reader.targets());
+    if (type == nullptr) {
+        return {};
     }
-    return {};
+    return clipboardPicture(reader.convert(type), type);
 }
 
 QImage X11Clipboard::image() const {
     if (QGuiApplication::clipboard()->ownsClipboard()) {
         return QtClipboard::image();
     }
-    return readClipboardPicture(kAnswerBound);
+    return readClipboardPicture(kClipboardAnswerBound);
 }
 
 void X11Clipboard::readImage(QObject* receiver, std::function<void(const QImage&)> done) const {
@@ -221,22 +194,8 @@ void X11Clipboard::readImage(QObject* receiver, std::function<void(const QImage&
         done(QtClipboard::image());
         return;
     }
-    // The watcher goes with the receiver: an answer that comes after it is dropped.
-    auto* watcher = new QFutureWatcher<QImage>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, done = std::move(done)] {
-                         done(watcher->result());
-                         watcher->deleteLater();
-                     });
-    auto promise = std::make_shared<QPromise<QImage>>();
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThread* thread = QThread::create([promise] {
-        promise->addResult(readClipboardPicture(kAnswerBound));
-        promise->finish();
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    readPictureOnThread(
+        receiver, [] { return readClipboardPicture(kClipboardAnswerBound); }, std::move(done));
 }
 
 } // namespace host

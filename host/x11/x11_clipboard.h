@@ -19,8 +19,6 @@ class X11Clipboard : public QtClipboard {
 public:
     QImage image() const override;
     void readImage(QObject* receiver, std::function<void(const QImage&)> done) const override;
-
-    static constexpr std::chrono::milliseconds kAnswerBound{300};
 };
 
 // The picture that the owner of the CLIPBOARD selection offers (PNG where it offers that, else

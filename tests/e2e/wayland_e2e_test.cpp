@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -461,6 +462,84 @@ TEST_F(OnWayland, WithoutPortalThePortalRoadEndsWithAMessage) {
     const auto after = session->clipboardPng("kept-after.png");
     ASSERT_TRUE(after);
     EXPECT_EQ(differingPixels(*after, kept), 0);
+}
+
+// A clipboard owner that offers pictures and never sends them (as the clipboard bridges of
+// virtual machines and remote desktops may) holds nothing up: each activation of the viewer
+// asks the clipboard again, and a command given right after is answered at once each time.
+// A reading that waited for the owner would hold the program up a second for each picture type
+// offered, five seconds here. A picture that an owner does send still shows.
+TEST_F(OnWayland, SilentClipboardOwnerFreezesNothing) {
+    if (desktop != Desktop::Sway) {
+        GTEST_SKIP() << "the silent owner needs the wlroots data-control protocol, and the case "
+                        "moves the keyboard between windows with swaymsg: sway only";
+    }
+    const auto focus = [](const std::string& title) {
+        ASSERT_EQ(session->run({"swaymsg", "[title=\"^" + title + "$\"] focus"}).exitCode, 0)
+            << title;
+    };
+    // Where the viewer shows the top-left corner of the clipboard's picture (none: its plain
+    // background).
+    const auto viewerArea = [] {
+        const auto viewer =
+            session->waitForView([](const View& v) { return titled(v, kViewerTitle); });
+        if (!viewer) {
+            return Image{};
+        }
+        const Rect area{viewer->rect.x + 20, viewer->rect.y + 50, 100, 80};
+        return readImage(session->screenshot("viewer.png"), area);
+    };
+    ChildProcess& skrimo = startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    ASSERT_TRUE(viewerWithKeyboard()) << "no viewer with the focus";
+
+    // A program that sends its picture: the viewer shows it once it is activated again.
+    const fs::path sent = session->folder() / "sent.png";
+    const Rgb sentColour{0x33, 0x66, 0x99};
+    ASSERT_EQ(runCommand({"convert", "-size", "200x150", "xc:#336699", sent.string()}).exitCode, 0);
+    session->copyToClipboard(sent, "image/png");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto png = session->clipboardPng("sent-pasted.png");
+        return png && imageSize(*png) == Size{200, 150};
+    }));
+    focus(kMainTitle);
+    focus(kViewerTitle);
+    EXPECT_TRUE(waitUntil([&] { return viewerArea().count(sentColour) == 100 * 80; }, 5s, 200ms))
+        << "the viewer does not show the picture on the clipboard";
+
+    ChildProcess& owner = session->start({WAYLAND_SILENT_CLIPBOARD_OWNER, "image/png", "image/bmp",
+                                          "image/jpeg", "image/gif", "image/tiff"});
+    ASSERT_TRUE(waitUntil([&] {
+        return owner.standardOutput().find("ready") != std::string::npos;
+    })) << owner.standardError();
+    for (int activation = 0; activation < 3; ++activation) {
+        SCOPED_TRACE("activation " + std::to_string(activation));
+        focus(kMainTitle);
+        session->waitUntilSkrimoHasKeyboard();
+        const auto activated = std::chrono::steady_clock::now();
+        focus(kViewerTitle);
+        session->key("p", "ctrl");
+        const auto print = session->waitForView([](const View& v) { return titled(v, "Print"); });
+        ASSERT_TRUE(print) << "no Print window";
+        EXPECT_LT(std::chrono::steady_clock::now() - activated, 2s)
+            << "the Print window came late: the viewer's activation held the program up";
+        session->key("c", "alt");
+        ASSERT_TRUE(session->waitForNoView([](const View& v) { return titled(v, "Print"); }));
+    }
+    EXPECT_NE(owner.standardOutput().find("asked for image/png"), std::string::npos)
+        << "the viewer never asked the owner for its picture";
+    EXPECT_NE(skrimo.standardError().find("the clipboard's owner does not send its image/png"),
+              std::string::npos)
+        << "the program did not give up on the owner";
+    // Nothing came: the viewer shows its plain background.
+    const Image shown = viewerArea();
+    ASSERT_FALSE(shown.pixels.empty()) << "no viewer";
+    EXPECT_EQ(shown.count(sentColour), 0);
+    EXPECT_EQ(shown.count(shown.pixels.front()), 100 * 80);
+    EXPECT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
+    // The cases after this one find no clipboard that never answers.
+    owner.stop();
 }
 
 TEST_F(OnWayland, NoFileOfACaptureIsLeftBehind) {

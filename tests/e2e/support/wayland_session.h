@@ -92,6 +92,9 @@ public:
     // toolkit does so a round trip after the keyboard arrives, and shortcuts typed in between
     // are lost.
     void key(const std::string& name, const std::string& modifier = {});
+    // Returns once skrimo calls the window that has the keyboard active (see key); throws when
+    // it does not within seconds.
+    void waitUntilSkrimoHasKeyboard();
     void type(const std::string& text);
     void pointerMove(int x, int y); // desktop (layout) coordinates
     // Moves the pointer onto a window of skrimo's that shows a cross or a text beam there, and
@@ -147,7 +150,6 @@ private:
     // Makes `path` the session user's, when the session runs as another user.
     void giveToUser(const std::filesystem::path& path) const;
     void startPointer(const std::vector<Size>& outputs);
-    void waitUntilSkrimoHasKeyboard();
     void pointerOnto(const std::function<std::optional<Point>()>& where);
 
     Desktop desktop_;
