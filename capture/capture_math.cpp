@@ -52,6 +52,28 @@ QString readoutText(std::int16_t dimX, std::int16_t dimY) {
     return QStringLiteral("%1x%2").arg(dimX).arg(dimY);
 }
 
+std::optional<QPoint> arrowStep(int qtKey, bool shift) {
+    const int pixels = shift ? 10 : 1;
+    switch (qtKey) {
+    case Qt::Key_Left:
+        return QPoint(-pixels, 0);
+    case Qt::Key_Right:
+        return QPoint(pixels, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -pixels);
+    case Qt::Key_Down:
+        return QPoint(0, pixels);
+    default:
+        return std::nullopt;
+    }
+}
+
+QPoint pointerMovedWithin(QPoint at, QPoint step, const QRect& bounds) {
+    const QPoint moved = at + step;
+    return {std::clamp(moved.x(), bounds.left(), bounds.right()),
+            std::clamp(moved.y(), bounds.top(), bounds.bottom())};
+}
+
 SelectionRect dragSelection(double x, double y, const Selection& s) {
     return {host::toInt32(s.originX + s.tuneX), host::toInt32(s.originY + s.tuneY),
             host::toInt32(x), host::toInt32(y - 1)};

@@ -40,6 +40,12 @@ QString readoutText(std::int16_t dimX, std::int16_t dimY);
 // a step that goes further does nothing (and keeps the read-out in its range).
 int cornerStep(float tune, int step, std::int16_t tpp, int extent);
 
+// The pointer's move for an arrow key on the frozen screen: one pixel its way, ten with Shift;
+// none for any other key.
+std::optional<QPoint> arrowStep(int qtKey, bool shift);
+// The pointer moved by `step`, kept on `bounds` (device pixels).
+QPoint pointerMovedWithin(QPoint at, QPoint step, const QRect& bounds);
+
 // The selection while dragging to the pointer at (x, y), twips.
 SelectionRect dragSelection(double x, double y, const Selection& s);
 // The selection's upper-left corner after a fine-tune, right and bottom kept.

@@ -1,5 +1,6 @@
 #include "capture/frozen_screen_window.h"
 
+#include "capture/accessible_roles.h"
 #include "capture/capture_math.h"
 #include "host/platform.h"
 #include "host/runtime/log.h"
@@ -8,7 +9,9 @@
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,8 @@ namespace capture {
 namespace {
 
 constexpr int kParkedLeft = 20000; // twips
+// How far each arm of the keyboard's crosshair reaches from its centre, device pixels.
+constexpr int kCrosshairArm = 10;
 
 // The device pixel ratio windows get on the primary monitor, where this window stands.
 double primaryRatio(const host::Screen& screen) {
@@ -54,6 +59,9 @@ FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Pl
     , platform_(platform)
     , rubberBand_(platform.screen()) {
     setObjectName(QStringLiteral("frozenScreenWindow"));
+    installAccessibleRoles();
+    setAccessibleName(QStringLiteral("Frozen screen"));
+    setAccessibleDescription(instructions());
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -74,6 +82,7 @@ void FrozenScreenWindow::buildLabels() {
     const host::Screen& screen = platform_.screen();
     readoutLabel_ = new QLabel(this);
     readoutLabel_->setObjectName(QStringLiteral("readoutLabel"));
+    readoutLabel_->setAccessibleName(QStringLiteral("Selection size"));
     readoutLabel_->setAlignment(Qt::AlignCenter);
     readoutLabel_->setAutoFillBackground(true);
     readoutLabel_->setFont(host::uiFont(8.25, false));
@@ -107,6 +116,7 @@ void FrozenScreenWindow::buildLabels() {
 void FrozenScreenWindow::cover(const QRect& desktop) {
     fullScreenOn_ = nullptr;
     imageOffset_ = QPoint(0, 0);
+    imageOrigin_ = desktop.topLeft();
     const host::Screen& screen = platform_.screen();
     const double ratio = primaryRatio(screen);
     const double tppX = screen.twipsPerPixelX();
@@ -121,6 +131,7 @@ void FrozenScreenWindow::cover(const QRect& desktop) {
 
 void FrozenScreenWindow::coverMonitor(const host::Monitor& monitor, const QRect& desktop) {
     imageOffset_ = monitor.device.topLeft() - desktop.topLeft();
+    imageOrigin_ = desktop.topLeft();
     fullScreenOn_ = nullptr;
     for (QScreen* s : QGuiApplication::screens()) {
         if (s->geometry() == monitor.logical) {
@@ -131,6 +142,9 @@ void FrozenScreenWindow::coverMonitor(const host::Monitor& monitor, const QRect&
 
 void FrozenScreenWindow::showFrozen() {
     parked_ = false;
+    mousePressed_ = false;
+    keyPointer_.reset();
+    keyDragging_ = false;
     if (fullScreenOn_ != nullptr) {
         // The compositor places it: on its monitor, over everything there.
         winId();
@@ -246,6 +260,8 @@ void FrozenScreenWindow::nudgeCorner(int dxPixels, int dyPixels) {
 }
 
 void FrozenScreenWindow::release() {
+    mousePressed_ = false;
+    keyDragging_ = false;
     if (parked_) {
         return; // a release after a cancel: the capture is over
     }
@@ -291,9 +307,83 @@ void FrozenScreenWindow::moveLabel(QLabel* label, double leftTwips, double topTw
 
 QPointF FrozenScreenWindow::twipsAt(const QPointF& position) const {
     // The window pixel's position times the ratio is the device pixel under the pointer.
-    const QPoint device = (position * devicePixelRatio()).toPoint() + imageOffset_;
+    return twipsOf((position * devicePixelRatio()).toPoint() + imageOffset_);
+}
+
+QPointF FrozenScreenWindow::twipsOf(QPoint device) const {
     return {device.x() * double(settings_.twipsPerPixelX),
             device.y() * double(settings_.twipsPerPixelY)};
+}
+
+QRect FrozenScreenWindow::shownImageRect() const {
+    return deviceRect(rect()).translated(imageOffset_) & frozen_.rect();
+}
+
+QPoint FrozenScreenWindow::pointerNow() const {
+    const QPointF window = mapFromGlobal(QPointF(QCursor::pos()));
+    if (!rect().contains(window.toPoint())) {
+        return shownImageRect().center(); // the pointer is on another monitor's window
+    }
+    return (window * devicePixelRatio()).toPoint() + imageOffset_;
+}
+
+QRegion FrozenScreenWindow::crosshair() const {
+    if (!keyPointer_ || platform_.windowSystem().canMovePointer()) {
+        return {};
+    }
+    // Arms that do not overlap: the centre is inverted once, like every other pixel.
+    const QPoint c = *keyPointer_;
+    QRegion cross(c.x() - kCrosshairArm, c.y(), 2 * kCrosshairArm + 1, 1);
+    cross += QRect(c.x(), c.y() - kCrosshairArm, 1, kCrosshairArm);
+    cross += QRect(c.x(), c.y() + 1, 1, kCrosshairArm);
+    return cross;
+}
+
+void FrozenScreenWindow::moveKeyboardPointer(QPoint step) {
+    const QRegion before = crosshair();
+    if (!keyPointer_) {
+        keyPointer_ = pointerNow();
+        instructionsLabel_->hide(); // the user has started marking
+    }
+    keyPointer_ = pointerMovedWithin(*keyPointer_, step, shownImageRect());
+    host::WindowSystem& windows = platform_.windowSystem();
+    if (windows.canMovePointer()) {
+        windows.movePointer(*keyPointer_ + imageOrigin_);
+    } else {
+        updateDevice(before | crosshair());
+    }
+    if (keyDragging_) {
+        const QPointF at = twipsOf(*keyPointer_);
+        dragTo(Qt::LeftButton, at.x(), at.y());
+    }
+}
+
+bool FrozenScreenWindow::keyboardPointerKey(const QKeyEvent* event) {
+    const std::optional<QPoint> step =
+        arrowStep(event->key(), event->modifiers().testFlag(Qt::ShiftModifier));
+    if (step) {
+        moveKeyboardPointer(*step);
+        return true;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Shift) {
+        return true; // held for Shift + arrow: it moves nothing and cancels nothing
+    }
+    const bool button = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!button || !keyPointer_) {
+        return false; // before the first arrow every other key cancels, Esc always
+    }
+    if (keyDragging_) {
+        release();
+        return true;
+    }
+    // The button goes down where the pointer stands and the drag starts from there, as a
+    // mouse's press and first movement do.
+    keyDragging_ = true;
+    const QPointF at = twipsOf(*keyPointer_);
+    startOutline(at.x(), at.y());
+    dragTo(Qt::LeftButton, at.x(), at.y());
+    return true;
 }
 
 void FrozenScreenWindow::updateDevice(const QRegion& device) {
@@ -329,10 +419,21 @@ void FrozenScreenWindow::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(0, frozen_.height(), whole.right() + 1, whole.bottom() + 1), Qt::black);
     }
     rubberBand_.paint(p);
+    // The keyboard's crosshair, inverted as the outline is.
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    for (const QRect& arm : crosshair()) {
+        p.fillRect(arm, Qt::black);
+    }
     qCDebug(lcTrace, "frozen screen painted %dx%d", event->rect().width(), event->rect().height());
 }
 
 void FrozenScreenWindow::mousePressEvent(QMouseEvent* event) {
+    // The mouse takes over from the keyboard's pointer.
+    mousePressed_ = true;
+    keyDragging_ = false;
+    const QRegion crossed = crosshair();
+    keyPointer_.reset();
+    updateDevice(crossed);
     // With a window on each monitor, the arrow keys belong to the one where the outline starts.
     if (QWidget::keyboardGrabber() != this) {
         grabKeyboard();
@@ -356,6 +457,22 @@ bool FrozenScreenWindow::focusNextPrevChild(bool /*next*/) {
 }
 
 void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
+    // With a window on each monitor, the keys belong to the one with the pointer until this
+    // one has begun an outline of its own.
+    if (!mousePressed_ && !keyPointer_ && !underMouse()) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* other = qobject_cast<FrozenScreenWindow*>(window);
+            if (other != nullptr && other != this && other->isVisible() && other->underMouse()) {
+                QCoreApplication::sendEvent(other, event);
+                return;
+            }
+        }
+    }
+    // Without a mouse button down the keys move and press the keyboard's pointer; with one,
+    // the arrows fine-tune the corner.
+    if (!mousePressed_ && keyboardPointerKey(event)) {
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         nudgeCorner(-1, 0);
@@ -389,8 +506,9 @@ bool FrozenScreenWindow::eventFilter(QObject* watched, QEvent* event) {
     // Moving over the instructions or clicking them hides them; moving over the read-out
     // hides it. A press on the instructions still starts a drag: the corner a user wants is
     // often right there, and the labels pass their presses on to the window.
-    const bool over =
-        type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    // The keyboard's drag moves the pointer without a button: the read-out stays.
+    const bool over = type == QEvent::MouseMove && !keyDragging_ &&
+                      static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
     if (watched == instructionsLabel_ && (over || type == QEvent::MouseButtonPress)) {
         instructionsLabel_->hide();
     } else if (watched == readoutLabel_ && over) {

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QScreen;
 
@@ -23,6 +25,11 @@ namespace capture {
 // image and lets the user mark a rectangle on it with the mouse, with a live size read-out and
 // the arrow keys to move the upper-left corner by a pixel. It reports the outcome; the
 // capture itself is the capturer's.
+//
+// The keyboard alone marks a rectangle too: before a drag the arrow keys move the pointer (a
+// pixel, ten with Shift), Enter or Space presses the button where it stands, the arrows then
+// drag, and Enter or Space releases, each step taking the mouse's own path. Where the program
+// may not move the pointer the window draws its own crosshair for it.
 //
 // It works in device pixels: the image is drawn pixel for pixel whatever the monitors' scale,
 // and the selection's twips are device pixels times the twips per pixel, so the read-out and
@@ -69,7 +76,7 @@ signals:
     // The mouse button went up over a selection: `area` is the inside of the rubber band,
     // pixels of the frozen image.
     void selectionReleased(const QRect& area);
-    // A key other than an arrow key.
+    // Esc, or a key that neither moves nor presses the keyboard's pointer.
     void cancelRequested();
 
 protected:
@@ -89,11 +96,22 @@ private:
     void dragTo(Qt::MouseButtons buttons, double x, double y);
     void release();
     void nudgeCorner(int dxPixels, int dyPixels);
+    // The keys that mark a rectangle without the mouse; false for a key they do not take.
+    bool keyboardPointerKey(const QKeyEvent* event);
+    void moveKeyboardPointer(QPoint step);
+    // Where the pointer stands when the first arrow moves it, device pixels of the image.
+    QPoint pointerNow() const;
+    // The device pixels of the frozen image this window shows.
+    QRect shownImageRect() const;
+    // The crosshair that stands for the pointer where the program may not move it.
+    QRegion crosshair() const;
     void setRubberBand(const QRect& twips);
     // Places a label at a point of the frozen image, in twips of device pixels.
     void moveLabel(QLabel* label, double leftTwips, double topTwips);
     // A mouse position as twips of the frozen image's device pixels.
     QPointF twipsAt(const QPointF& position) const;
+    // A device pixel of the frozen image as twips.
+    QPointF twipsOf(QPoint device) const;
     // Repaints the window pixels over an area of device pixels.
     void updateDevice(const QRegion& device);
     QRect deviceRect(const QRect& windowRect) const;
@@ -112,7 +130,16 @@ private:
     QScreen* fullScreenOn_ = nullptr;
     // The frozen image's pixel at the window's corner, device pixels.
     QPoint imageOffset_;
+    // The desktop's corner in the window system's device pixels: the frozen image's pixel 0, 0.
+    QPoint imageOrigin_;
     bool parked_ = true;
+    // A mouse button is down over the window: the arrow keys fine-tune the corner.
+    bool mousePressed_ = false;
+    // The pointer as the arrow keys moved it, device pixels of the image; none before the
+    // first arrow.
+    std::optional<QPoint> keyPointer_;
+    // Enter or Space pressed the keyboard's button: the arrows drag.
+    bool keyDragging_ = false;
 };
 
 } // namespace capture

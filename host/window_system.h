@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 
 class QAction;
 class QWidget;
@@ -31,6 +32,15 @@ public:
     virtual bool holdKeysWhileAway(const QList<QAction*>& /*actions*/) { return false; }
     // Gives the keys held above back; nothing when none are held.
     virtual void releaseHeldKeys() {}
+
+    // Whether the program may move the pointer. Where it may not (Wayland: no client moves
+    // the pointer; Qt alone: nothing tells where a device pixel lies), a window that moves a
+    // pointer from the keyboard draws a pointer of its own instead.
+    virtual bool canMovePointer() const { return false; }
+    // Moves the pointer to a point of the desktop, device pixels: exactly there, where window
+    // pixels at a scale above 1 could not name every device pixel. Nothing where the program
+    // may not move it.
+    virtual void movePointer(QPoint /*devicePixel*/) {}
 };
 
 } // namespace host

@@ -76,4 +76,11 @@ void X11WindowSystem::waitUntilHidden(QWidget* window) {
     }
 }
 
+void X11WindowSystem::movePointer(QPoint devicePixel) {
+    // Root coordinates are the desktop's device pixels.
+    xcb_warp_pointer(connection_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0,
+                     static_cast<int16_t>(devicePixel.x()), static_cast<int16_t>(devicePixel.y()));
+    xcb_flush(connection_);
+}
+
 } // namespace host

@@ -1,5 +1,6 @@
 // Capturing as the user does it: F8 and F9 on a screen that shows the coordinate pattern, the
 // results read back from the clipboard with xclip and from screenshots with ImageMagick.
+#include "tests/e2e/support/capture_driver.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,14 @@ protected:
             }
         }
         return light > 0 && dark * 2 > readout.width * readout.height;
+    }
+
+    // A whole-screen capture between two sections, so that the clipboard holds a section's
+    // picture only once that section has been captured, however alike two sections are.
+    bool wholeScreenBetween() {
+        session.key("F9");
+        clipboardOfSize({1024, 768}, "whole.png");
+        return app->waitForViewerActive().has_value();
     }
 
     // The press and the first movement of a drag, as drag() makes them.
@@ -159,6 +168,94 @@ TEST_F(CaptureE2e, ThirtyThousandArrowKeysEndNothing) {
     EXPECT_EQ(readImage(clip, Rect{0, 0, 922, 98}).count(Rgb{0, 0, 0}), 922 * 98);
     EXPECT_EQ(readImage(clip, Rect{922, 0, 209, 98}).pixelsMatchingPattern({0, 81}), 209 * 98);
     EXPECT_TRUE(app->running());
+}
+
+TEST_F(CaptureE2e, EscClosesTheViewer) {
+    session.key("F9");
+    clipboardOfSize({1024, 768});
+    ASSERT_TRUE(app->waitForViewerActive());
+    session.key("Escape");
+    EXPECT_TRUE(session.waitForNoWindow("Skrimo Clipboard Viewer"));
+    EXPECT_TRUE(app->running());
+}
+
+TEST_F(CaptureE2e, KeyboardSectionEqualsTheSameMouseDrag) {
+    struct Case {
+        const char* name;
+        KeyboardSection keys;
+        Point from; // the mouse drag between the same corners
+        Point to;
+    };
+    const Case cases[] = {
+        {"arrows, Enter",
+         {{99, 80}, {{"Right"}}, "Return", {{"Right", 100}, {"Down", 100}}, "Return"},
+         {100, 80},
+         {200, 180}},
+        {"Shift and arrows, Space",
+         {{310, 215},
+          {{"shift+Left"}, {"Up", 5}},
+          "space",
+          {{"shift+Right", 23}, {"shift+Down", 9}, {"Left", 3}},
+          "space"},
+         {300, 210},
+         {527, 300}},
+    };
+    CaptureDriver driver(session, *app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Size size{c.to.x - c.from.x - 2, c.to.y - c.from.y - 2};
+        ASSERT_TRUE(wholeScreenBetween());
+        session.key("F8");
+        ASSERT_TRUE(waitForFrozenScreen());
+        driver.keyboardDrag(c.keys);
+        const auto byKeys = clipboardOfSize(size, "keys.png");
+        ASSERT_TRUE(frozenScreenGone());
+        ASSERT_TRUE(app->waitForViewerActive());
+        ASSERT_TRUE(wholeScreenBetween());
+        session.key("F8");
+        ASSERT_TRUE(waitForFrozenScreen());
+        drag(c.from, c.to);
+        const auto byMouse = clipboardOfSize(size, "mouse.png");
+        ASSERT_TRUE(app->waitForViewerActive());
+        EXPECT_EQ(differingPixels(byKeys, byMouse), 0);
+        EXPECT_EQ(readImage(byKeys).pixelsMatchingPattern({c.from.x + 1, c.from.y + 1}),
+                  static_cast<long long>(size.width) * size.height);
+    }
+}
+
+// Before the first arrow every key but an arrow cancels, as it always did; Esc cancels at any
+// step of a keyboard capture. The clipboard keeps what it held.
+TEST_F(CaptureE2e, KeysThatCancelAKeyboardSection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"Enter before any arrow", {"Return"}},
+        {"Space before any arrow", {"space"}},
+        {"a letter before any arrow", {"a"}},
+        {"Esc after an arrow", {"Right", "Escape"}},
+        {"Esc while the keyboard drags", {"Right", "Return", "shift+Down", "Escape"}},
+    };
+    ASSERT_TRUE(wholeScreenBetween());
+    const auto before = clipboardOfSize({1024, 768}, "before.png");
+    int pointerX = 400; // a new place each time: a move must move the pointer
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.activate(app->mainWindow());
+        session.key("F8");
+        ASSERT_TRUE(waitForFrozenScreen());
+        pointerX += 20;
+        session.mouseMove(pointerX, 300);
+        for (const std::string& k : c.keys) {
+            session.key(k);
+        }
+        EXPECT_TRUE(frozenScreenGone());
+        EXPECT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 133; }, 3s))
+            << session.frame(app->mainWindow());
+        const auto after = clipboardOfSize({1024, 768}, "after.png");
+        EXPECT_EQ(differingPixels(before, after), 0);
+    }
 }
 
 TEST_F(CaptureE2e, EscapeCancelsAndKeepsTheClipboard) {
@@ -303,6 +400,48 @@ TEST_F(WideScreenCapture, WholeScreenAndAFarSection) {
     drag({3000, 1800}, {3400, 2000});
     const auto section = clipboardOfSize({398, 198}, "section.png");
     EXPECT_EQ(readImage(section).pixelsMatchingPattern({3001, 1801}), 398 * 198);
+}
+
+// A capture larger than the viewer: End scrolls it to its last pixel, which shows pixel for
+// pixel at the viewer's lower-right corner.
+TEST_F(WideScreenCapture, TheViewerScrollsToTheCapturesLastPixel) {
+    session.key("F9");
+    clipboardOfSize({3840, 2160}, "whole.png");
+    const auto viewer = app->waitForViewerActive();
+    ASSERT_TRUE(viewer);
+    // Well inside the screen, frame and all.
+    session.run({"xdotool", "windowsize", std::to_string(*viewer), "1600", "1000"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto g = session.windows().geometry(*viewer);
+            return g && g->width == 1600 && g->height == 1000;
+        },
+        3s));
+    const Rect client = *session.windows().geometry(*viewer);
+    const Point last{3839, 2159};
+    constexpr int kBlock = 64; // the pixels up and left of it, shown unscaled
+    const auto lastPixelShown = [&] {
+        const Image shown = readImage(session.screenshot("viewer.png"), client);
+        for (int y = kBlock; y < shown.height; ++y) {
+            for (int x = kBlock; x < shown.width; ++x) {
+                if (shown.at(x, y) != patternColour(last.x, last.y)) {
+                    continue;
+                }
+                bool unscaled = true;
+                for (int dy = 0; dy < kBlock && unscaled; ++dy) {
+                    for (int dx = 0; dx < kBlock && unscaled; ++dx) {
+                        unscaled =
+                            shown.at(x - dx, y - dy) == patternColour(last.x - dx, last.y - dy);
+                    }
+                }
+                return unscaled;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(lastPixelShown()); // the picture shows from its upper-left corner
+    session.key("End");
+    EXPECT_TRUE(waitUntil(lastPixelShown, 3s));
 }
 
 } // namespace

@@ -83,6 +83,51 @@ TEST_P(ScaledCapture, SectionAndArrowKeyCountDevicePixels) {
     EXPECT_EQ(readImage(tuned).pixelsMatchingPattern({600, 301}), 299 * 198);
 }
 
+// The same section marked with the keyboard alone: the pointer moves in device pixels. The
+// pointer starts where window pixels name a device pixel exactly at 1.5 and 2.
+TEST_P(ScaledCapture, KeyboardSectionEqualsTheMouseDrag) {
+    const auto byMouse = section({600, 300}, {900, 500}, {}, {298, 198}, "mouse.png");
+    session.key("F9"); // the clipboard changes between the two sections
+    driver->clipboardOfSize({kScreen.width, kScreen.height}, "whole.png");
+    ASSERT_TRUE(app->waitForViewerActive());
+    session.activate(app->mainWindow());
+    session.key("F8");
+    ASSERT_TRUE(driver->waitForCover(kScreen));
+    driver->keyboardDrag({{612, 300},
+                          {{"shift+Left"}, {"Left", 2}},
+                          "Return",
+                          {{"shift+Right", 30}, {"Down", 200}},
+                          "Return"});
+    const auto byKeys = driver->clipboardOfSize({298, 198}, "keys.png");
+    EXPECT_EQ(differingPixels(byMouse, byKeys), 0);
+}
+
+// The viewer shows the capture one pixel to each device pixel, within the screen.
+TEST_P(ScaledCapture, TheViewerShowsTheCaptureUnscaledWithinTheScreen) {
+    session.key("F9");
+    driver->clipboardOfSize({kScreen.width, kScreen.height});
+    const auto viewer = app->waitForViewerActive();
+    ASSERT_TRUE(viewer);
+    // At a fractional scale the window manager's frame, scaled in parts, may round to one
+    // device pixel more than the window pixels asked for.
+    const double scale = GetParam().scale;
+    const int rounding = scale == std::floor(scale) ? 0 : 1;
+    const auto withinScreen = [&] {
+        const Rect f = session.frame(*viewer);
+        return f.x >= 0 && f.y >= 0 && f.x + f.width <= kScreen.width + rounding &&
+               f.y + f.height <= kScreen.height + rounding;
+    };
+    EXPECT_TRUE(waitUntil(withinScreen, 3s)) << session.frame(*viewer);
+    const Rect client = *session.windows().geometry(*viewer);
+    const Rect corner{client.x, client.y, 200, 200};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readImage(session.screenshot("viewer.png"), corner)
+                       .pixelsMatchingPattern({0, 0}) == 200 * 200;
+        },
+        3s));
+}
+
 TEST_P(ScaledCapture, MainWindowGrowsWithTheScale) {
     const double scale = GetParam().scale;
     const auto grown = [&] {

@@ -329,6 +329,69 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
     expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
 }
 
+// No program may move the pointer here: the arrow keys move a crosshair that the frozen screen
+// draws, inverting the pixels beneath; Enter presses, the arrows drag, Enter releases. The
+// section equals the mouse drag between the same corners pixel for pixel. Before any arrow,
+// Enter cancels as every other key does.
+TEST_F(OnWayland, KeyboardSectionEqualsTheMouseDrag) {
+    const Point from{300, 200};
+    const Point to{500, 400};
+    startSkrimo();
+    // The mouse drag's section, then a whole-screen capture, so that the clipboard holds the
+    // keyboard's section only once it is captured.
+    expectExactSection(from, to);
+    const auto byMouse = clipboardOfSize({198, 198}, "mouse.png");
+    ASSERT_TRUE(byMouse);
+    session->key("F9");
+    ASSERT_TRUE(clipboardOfDesktop("whole.png"));
+    ASSERT_TRUE(viewerWithKeyboard());
+
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F8");
+    ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait)) << "no frozen screen";
+    // The real pointer stays where it is, apart from the crosshair.
+    session->pointerOnto(from.x - 30, from.y);
+    for (int i = 0; i < 3; ++i) {
+        session->key("Right", "shift");
+    }
+    const auto crosshairAt = [](Point p) {
+        const Image shown = readImage(session->screenshot("crosshair.png"));
+        for (const Point arm : {Point{p.x + 5, p.y}, Point{p.x, p.y + 5}}) {
+            const Rgb beneath = patternColour(arm.x, arm.y);
+            const Rgb inverted{static_cast<std::uint8_t>(255 - beneath.r),
+                               static_cast<std::uint8_t>(255 - beneath.g),
+                               static_cast<std::uint8_t>(255 - beneath.b)};
+            if (shown.at(arm.x, arm.y) != inverted) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return crosshairAt(from); }, 5s, 100ms))
+        << "no crosshair at " << from.x << "," << from.y;
+    session->key("Return");
+    for (int i = 0; i < 20; ++i) {
+        session->key("Right", "shift");
+        session->key("Down", "shift");
+    }
+    session->key("Return");
+    EXPECT_TRUE(frozenGone());
+    const auto byKeys = clipboardOfSize({198, 198}, "keys.png");
+    ASSERT_TRUE(byKeys) << "no 198x198 clipboard image";
+    EXPECT_EQ(differingPixels(*byMouse, *byKeys), 0);
+
+    // Enter before any arrow cancels: the clipboard keeps the keyboard's section.
+    ASSERT_TRUE(viewerWithKeyboard());
+    session->key("F8");
+    ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait));
+    session->key("Return");
+    EXPECT_TRUE(frozenGone());
+    EXPECT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
+    const auto after = session->clipboardPng("after-cancel.png");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(differingPixels(*byKeys, *after), 0);
+}
+
 TEST_F(OnWayland, SectionAcrossTheOutputs) {
     // The compositor keeps sending the pointer to the window where the button went down, so a
     // drag may end on the other output; the outline shows on the first one only.

@@ -86,6 +86,45 @@ TEST(CaptureMath, ReadoutStopsAtTheEndsOfItsRange) {
     EXPECT_EQ(capture::shiftedReadout(98, -1), 97);
 }
 
+TEST(CaptureMath, ArrowKeysStepThePointerOneOrTenPixels) {
+    struct Case {
+        int key;
+        bool shift;
+        std::optional<QPoint> step;
+    };
+    const Case cases[] = {
+        {Qt::Key_Left, false, QPoint(-1, 0)},  {Qt::Key_Right, false, QPoint(1, 0)},
+        {Qt::Key_Up, false, QPoint(0, -1)},    {Qt::Key_Down, false, QPoint(0, 1)},
+        {Qt::Key_Left, true, QPoint(-10, 0)},  {Qt::Key_Right, true, QPoint(10, 0)},
+        {Qt::Key_Up, true, QPoint(0, -10)},    {Qt::Key_Down, true, QPoint(0, 10)},
+        {Qt::Key_Return, false, std::nullopt}, {Qt::Key_Space, true, std::nullopt},
+        {Qt::Key_Escape, false, std::nullopt}, {Qt::Key_A, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capture::arrowStep(c.key, c.shift), c.step) << c.key << " " << c.shift;
+    }
+}
+
+TEST(CaptureMath, TheKeyboardsPointerStaysOnItsWindow) {
+    const QRect bounds(0, 0, 1024, 768);
+    struct Case {
+        QPoint at;
+        QPoint step;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{100, 80}, {1, 0}, {101, 80}},      {{100, 80}, {0, -10}, {100, 70}},
+        {{5, 5}, {-10, 0}, {0, 5}},          {{0, 0}, {0, -1}, {0, 0}},
+        {{1020, 767}, {10, 0}, {1023, 767}}, {{1023, 760}, {0, 10}, {1023, 767}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capture::pointerMovedWithin(c.at, c.step, bounds), c.expected) << c.at.x();
+    }
+    // A window showing a monitor right of the first: its own pixels only.
+    EXPECT_EQ(capture::pointerMovedWithin({1024, 10}, {-1, 0}, {1024, 0, 800, 600}),
+              QPoint(1024, 10));
+}
+
 TEST(CaptureMath, TheCornerStaysWithinThePicturesReachOfTheOrigin) {
     constexpr std::int16_t tpp = 15;
     struct Case {

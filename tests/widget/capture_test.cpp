@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -188,6 +189,39 @@ TEST_F(CaptureTest, DragShowsTheReadoutAndReleaseCopiesTheInterior) {
     EXPECT_EQ(mainWindow().statusText(),
               QStringLiteral("Done! \r\nChoose File menu to save the image."));
     EXPECT_TRUE(viewer().isVisible());
+}
+
+// Arrows move the pointer, Enter presses, arrows drag, Space releases: the section, outline
+// and read-out of the mouse drag between the same corners.
+TEST_F(CaptureTest, TheKeyboardAloneMarksTheMouseDragsSection) {
+    capture(CaptureKind::Section);
+    QCursor::setPos(frozen().mapToGlobal(QPoint(99, 80)));
+    QTest::keyClick(&frozen(), Qt::Key_Right);
+    EXPECT_FALSE(instructions().isVisible());
+    EXPECT_TRUE(frozen().isVisible());
+    QTest::keyClick(&frozen(), Qt::Key_Return);
+    EXPECT_TRUE(readout().isVisible());
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(&frozen(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&frozen(), Qt::Key_Down, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(readout().text(), QStringLiteral("98x98"));
+    EXPECT_TRUE(frozen().rubberBandVisible());
+    EXPECT_EQ(frozen().rubberBandTwips(), QRect(1500, 1200, 1500, 1499));
+    QTest::keyClick(&frozen(), Qt::Key_Space);
+    EXPECT_EQ(platform.memoryClipboard.content, screenPart(QRect(101, 81, 98, 98)));
+    EXPECT_FALSE(frozen().isVisible());
+}
+
+TEST_F(CaptureTest, TheViewersPictureHasTheFocusAndANameAndEscClosesIt) {
+    capture(CaptureKind::WholeScreen);
+    QWidget* picture = viewer().focusWidget();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->objectName(), QStringLiteral("pictureView"));
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->accessibleName(), QStringLiteral("Captured picture, 1024 by 768 pixels"));
+    QTest::keyClick(picture, Qt::Key_Escape); // the picture passes it on to its window
+    QTRY_VERIFY(mainWindow().clipboardViewer() == nullptr);
 }
 
 TEST_F(CaptureTest, ArrowKeysTuneTheUpperLeftCorner) {

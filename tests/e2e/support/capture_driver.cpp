@@ -67,4 +67,17 @@ void CaptureDriver::drag(Point from, Point to, const std::vector<std::string>& k
     session_.mouseUp();
 }
 
+void CaptureDriver::keyboardDrag(const KeyboardSection& section) {
+    session_.mouseMove(section.pointer.x, section.pointer.y);
+    const auto pressAll = [&](const std::vector<KeyPresses>& keys) {
+        for (const KeyPresses& k : keys) {
+            session_.keyRepeated(k.key, k.times);
+        }
+    };
+    pressAll(section.toFirst);
+    session_.key(section.press);
+    pressAll(section.toSecond);
+    session_.key(section.release);
+}
+
 } // namespace e2e

@@ -12,6 +12,23 @@
 
 namespace e2e {
 
+// A key and how many times it is pressed in a row (xdotool names: "Left", "shift+Right").
+struct KeyPresses {
+    std::string key;
+    int times = 1;
+};
+
+// A section marked with the keyboard alone: the pointer stands at `pointer`, `toFirst` moves
+// it to the first corner, `press` presses the button there, `toSecond` drags to the other
+// corner and `release` lets go.
+struct KeyboardSection {
+    Point pointer;
+    std::vector<KeyPresses> toFirst;
+    std::string press;
+    std::vector<KeyPresses> toSecond;
+    std::string release;
+};
+
 class CaptureDriver {
 public:
     // `scale` is the program's device pixel ratio: its windows are that many times larger.
@@ -31,6 +48,9 @@ public:
     void press(Point from);
     // A drag from `from` (as press()) to `to`, the keys pressed before the release.
     void drag(Point from, Point to, const std::vector<std::string>& keysBeforeRelease = {});
+
+    // Marks a section on the frozen screen with the keyboard alone.
+    void keyboardDrag(const KeyboardSection& section);
 
 private:
     bool covered(Rect area);
