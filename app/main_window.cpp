@@ -10,6 +10,7 @@
 #include "host/runtime/log.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 #include "output/print_dialog.h"
 #include "output/save_as_dialog.h"
@@ -76,10 +77,6 @@ void MainWindow::buildControls() {
     client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(client);
 
-    toolbar_ = new Toolbar(*client, {saveAction_, viewClipboardAction_, printAction_}, platform_);
-    connect(toolbar_, &Toolbar::commandStarting, this, [this] { setStatusText(QString()); });
-    connect(toolbar_, &Toolbar::commandFinished, this, [this] { setStatusText(QString()); });
-
     const QFont boldFont = host::uiFont(8.25, true);
     const std::array<QString, 2> captions{QStringLiteral("Capture Screen &Section"),
                                           QStringLiteral("Capture &Whole Screen")};
@@ -103,16 +100,24 @@ void MainWindow::buildControls() {
 
     delayList_ = new QComboBox(client);
     delayList_->setObjectName(QStringLiteral("delayList"));
+    delayLabel_->setBuddy(delayList_); // a screen reader's name for the combo
     delayList_->setEditable(false);
     delayList_->setFont(boldFont);
     host::placeTwips(delayList_, 2340, 1140, 2235, 315, screen);
 
     statusLabel_ = new QLabel(client);
     statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    host::makeStatusLine(statusLabel_);
     statusLabel_->setWordWrap(true);
     statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     host::setColor(statusLabel_, QPalette::WindowText, Qt::black);
     host::placeTwips(statusLabel_, 60, 1500, 4515, 1095, screen);
+
+    // Made last, so that Tab goes through the capture controls first, where the focus starts,
+    // then the toolbar (Qt 6.4's setTabOrder does not move a widget to after a combo box).
+    toolbar_ = new Toolbar(*client, {saveAction_, viewClipboardAction_, printAction_}, platform_);
+    connect(toolbar_, &Toolbar::commandStarting, this, [this] { setStatusText(QString()); });
+    connect(toolbar_, &Toolbar::commandFinished, this, [this] { setStatusText(QString()); });
 }
 
 QAction* MainWindow::addMenuItem(QMenu* menu, const char* name, const QString& caption,
@@ -128,6 +133,7 @@ QAction* MainWindow::addMenuItem(QMenu* menu, const char* name, const QString& c
 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_ = file;
     file->setObjectName(QStringLiteral("fileMenu"));
     saveAction_ = addMenuItem(file, "saveAction", QStringLiteral("&Save As"),
                               QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -195,7 +201,11 @@ QString MainWindow::statusText() const {
 }
 
 void MainWindow::setStatusText(const QString& text) {
-    statusLabel_->setText(text);
+    host::announce(statusLabel_, text);
+}
+
+void MainWindow::announceStatus(const QString& spoken) {
+    host::announce(statusLabel_, statusLabel_->text(), spoken);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -237,6 +247,10 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         (windowState() & Qt::WindowMinimized) && !awayByF12) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && fileMenuOnActivation_) {
+        fileMenuOnActivation_ = false;
+        openFileMenu();
     }
     if (event->type() == QEvent::WindowStateChange && event->spontaneous() && awayByF12 &&
         isVisible() &&

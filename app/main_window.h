@@ -45,7 +45,10 @@ public:
     host::FormGeometry& form() { return *form_; }
 
     QString statusText() const;
+    // Shown and told to a screen reader.
     void setStatusText(const QString& text);
+    // Told to a screen reader on the status line, which keeps what it shows.
+    void announceStatus(const QString& spoken);
 
     // The commands of the menus, the buttons and the keys.
     void armCapture(capture::CaptureKind kind);
@@ -96,6 +99,8 @@ private:
     void showRestored();
     // F12's way back: the window shown, on top and active.
     void returnFromF12();
+    // Alt+F where the menu bar is not: the main window comes forward with its File menu open.
+    void openFileMenu();
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
     void placeViewer();
@@ -111,6 +116,8 @@ private:
     QLabel* delayLabel_ = nullptr;
     QComboBox* delayList_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    bool fileMenuOnActivation_ = false; // Alt+F came from another window of ours
 
     QAction* saveAction_ = nullptr;
     QAction* printAction_ = nullptr;

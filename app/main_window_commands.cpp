@@ -15,8 +15,10 @@
 #include "output/print_dialog.h"
 #include "output/save_as_dialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMenuBar>
 
 #include <QLabel>
 #include <algorithm>
@@ -68,6 +70,7 @@ void MainWindow::openSaveAs() {
         connect(saveAsDialog_, &output::SaveAsDialog::saved, this, [this](const QString& path) {
             setWindowTitle(QStringLiteral("Saved to ") + path);
             setStatusText(QString());
+            announceStatus(QStringLiteral("Saved to ") + path);
         });
     }
     bringForward(saveAsDialog_);
@@ -135,8 +138,24 @@ capture::ClipboardViewer& MainWindow::viewer() {
         // The viewer has the focus after a capture: the main window's keys work there too.
         clipboardViewer_->addActions({captureSectionAction_, captureWholeAction_, hideShowAction_,
                                       saveAction_, printAction_, helpCommands_->helpKey()});
+        auto* fileMenuKey = new QAction(clipboardViewer_);
+        fileMenuKey->setObjectName(QStringLiteral("fileMenuKey"));
+        fileMenuKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+        connect(fileMenuKey, &QAction::triggered, this, &MainWindow::openFileMenu);
+        clipboardViewer_->addAction(fileMenuKey);
     }
     return *clipboardViewer_;
+}
+
+void MainWindow::openFileMenu() {
+    if (isActiveWindow()) {
+        menuBar()->setActiveAction(fileMenu_->menuAction());
+        return;
+    }
+    // Opened once the window manager has made the window active (changeEvent): a menu opened
+    // before that closes again when the activation comes.
+    fileMenuOnActivation_ = true;
+    returnFromF12();
 }
 
 void MainWindow::placeViewer() {

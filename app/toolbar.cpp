@@ -1,15 +1,18 @@
 #include "app/toolbar.h"
 
 #include "app/toolbar_faces.h"
+#include "app/toolbar_focus_frame.h"
 #include "app/tooltip.h"
 #include "host/platform.h"
 #include "host/ui/colors.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -71,7 +74,13 @@ void Toolbar::buildControls() {
         buttons_[static_cast<std::size_t>(i)]->setObjectName(
             QStringLiteral("toolbarButton%1").arg(i));
         host::placeTwips(buttons_[static_cast<std::size_t>(i)], 360 * i, 15, 360, 330, screen);
+        // A button to a screen reader and to Tab, named by its tooltip's caption.
+        host::setAccessibleRole(buttons_[static_cast<std::size_t>(i)], QAccessible::Button);
+        buttons_[static_cast<std::size_t>(i)]->setAccessibleName(tooltip::textOf(i));
+        buttons_[static_cast<std::size_t>(i)]->setFocusPolicy(Qt::TabFocus);
     }
+
+    focusFrame_ = new ToolbarFocusFrame(clientArea_);
 
     line_ = new QFrame(&clientArea_);
     line_->setObjectName(QStringLiteral("toolbarLine"));
@@ -244,6 +253,19 @@ int Toolbar::visibleIndexOf(const QObject* object) const {
 }
 
 bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (const int index = visibleIndexOf(watched); index >= 0) {
+        if (event->type() == QEvent::FocusIn) {
+            focusFrame_->follow(button(index));
+        } else if (event->type() == QEvent::FocusOut) {
+            focusFrame_->follow(nullptr);
+        }
+        const auto* key = dynamic_cast<const QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            clickButton(index);
+            return true;
+        }
+    }
     const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
     if (mouse == nullptr) {
         return QObject::eventFilter(watched, event);

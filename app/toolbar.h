@@ -12,6 +12,7 @@ class QLabel;
 class QPixmap;
 class QTimer;
 class QWidget;
+class ToolbarFocusFrame;
 
 namespace host {
 class Platform;
@@ -73,6 +74,7 @@ private:
     ToolbarCommands commands_;
     host::Platform& platform_;
     std::array<QLabel*, 4> buttons_{};
+    ToolbarFocusFrame* focusFrame_ = nullptr;
     QFrame* line_ = nullptr;
     QLabel* tooltipLabel_ = nullptr;
     QTimer* tooltipShowTimer_ = nullptr;

@@ -3,6 +3,7 @@
 #include "capture/picture_view.h"
 #include "host/platform.h"
 #include "host/ui/form_geometry.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 
 #include <QEvent>
@@ -18,6 +19,7 @@ ClipboardViewer::ClipboardViewer(host::Platform& platform)
     : QWidget(nullptr, Qt::Window)
     , platform_(platform) {
     setObjectName(QStringLiteral("clipboardViewer"));
+    host::setAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Skrimo Clipboard Viewer"));
     setFont(host::uiFont(8.25, true));

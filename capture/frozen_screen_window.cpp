@@ -1,12 +1,12 @@
 #include "capture/frozen_screen_window.h"
 
-#include "capture/accessible_roles.h"
 #include "capture/capture_math.h"
 #include "host/platform.h"
 #include "host/runtime/log.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
 #include "host/ui/form_geometry.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Pl
     , platform_(platform)
     , rubberBand_(platform.screen()) {
     setObjectName(QStringLiteral("frozenScreenWindow"));
-    installAccessibleRoles();
+    host::setAccessibleRole(this, QAccessible::Window);
     setAccessibleName(QStringLiteral("Frozen screen"));
     setAccessibleDescription(instructions());
     setCursor(Qt::CrossCursor);
@@ -82,7 +82,10 @@ void FrozenScreenWindow::buildLabels() {
     const host::Screen& screen = platform_.screen();
     readoutLabel_ = new QLabel(this);
     readoutLabel_->setObjectName(QStringLiteral("readoutLabel"));
-    readoutLabel_->setAccessibleName(QStringLiteral("Selection size"));
+    // Named by the size it shows, so that each new size is read out; what it is, in its
+    // description.
+    host::makeStatusLine(readoutLabel_);
+    readoutLabel_->setAccessibleDescription(QStringLiteral("Selection size"));
     readoutLabel_->setAlignment(Qt::AlignCenter);
     readoutLabel_->setAutoFillBackground(true);
     readoutLabel_->setFont(host::uiFont(8.25, false));

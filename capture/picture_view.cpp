@@ -1,8 +1,8 @@
 #include "capture/picture_view.h"
 
-#include "capture/accessible_roles.h"
 #include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
+#include "host/ui/screen_reader.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,7 +23,7 @@ QString pictureName(const QImage& picture) {
 
 PictureView::PictureView(QWidget* parent)
     : QWidget(parent) {
-    installAccessibleRoles();
+    host::setAccessibleRole(this, QAccessible::Graphic); // a plain widget reads as a filler
     setObjectName(QStringLiteral("pictureView"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);

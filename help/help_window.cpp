@@ -3,6 +3,8 @@
 #include "host/runtime/error_numbers.h"
 #include "host/runtime/regular_file.h"
 #include "host/screen.h"
+#include "host/ui/dialog_keys.h"
+#include "host/ui/screen_reader.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -21,7 +23,10 @@ HelpWindow::HelpWindow(const host::Screen& screen, const QRect& keepClear)
     , browser_(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    host::setAccessibleRole(this, QAccessible::Window);
+    host::addDialogKeys(this, nullptr, [this] { close(); });
     browser_->setObjectName(QStringLiteral("helpBrowser"));
+    // A screen reader names the page the focus lands on by the window's title (showFile).
     // Links stay inside the help file; nothing is handed to other programs.
     browser_->setOpenExternalLinks(false);
     auto* layout = new QVBoxLayout(this);
@@ -50,11 +55,13 @@ void HelpWindow::showFile(const QString& path) {
                             ? QStringLiteral("Skrimo Help - cannot read: ")
                             : QStringLiteral("Skrimo Help - file not found: ")) +
                        path);
+        browser_->setAccessibleName(windowTitle());
         return;
     }
     browser_->setSource(QUrl::fromLocalFile(path));
     const QString title = browser_->documentTitle();
     setWindowTitle(title.isEmpty() ? kFallbackTitle : title);
+    browser_->setAccessibleName(windowTitle());
 }
 
 } // namespace help

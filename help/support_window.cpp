@@ -3,6 +3,7 @@
 #include "help/help_texts.h"
 #include "host/runtime/numbers.h"
 #include "host/screen.h"
+#include "host/ui/dialog_keys.h"
 #include "host/ui/form_geometry.h"
 #include "host/ui/twips.h"
 
@@ -44,21 +45,14 @@ SupportWindow::SupportWindow(const host::Screen& screen)
     closeButton->setDefault(true);
     host::placeTwips(closeButton, 3900, 3900, 975, 405, screen);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes, as the Close button does (not QDialog's reject, which only hides).
+    host::addDialogKeys(this, closeButton, [this] { close(); });
 
     form_ = new host::FormGeometry(this, screen, host::FormGeometry::Sizing::FixedShowingControls);
     form_->setWidth(kWidth);
     form_->setHeight(kHeight);
     form_->setTop(host::toInt32((screen.heightTwips() - kHeight) / 2));
     form_->setLeft(host::toInt32((screen.widthTwips() - kWidth) / 2));
-}
-
-void SupportWindow::keyPressEvent(QKeyEvent* event) {
-    // Only the Close button and the close box close the window; Escape is not a cancel here.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace help

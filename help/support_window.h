@@ -10,15 +10,12 @@ class Screen;
 namespace help {
 
 // The technical-support window: the support terms and contacts, and a Close button that Enter
-// presses. Not modal; it is deleted when closed, so each opening starts afresh.
+// presses; Esc closes it too. Not modal; it is deleted when closed, so each opening starts afresh.
 class SupportWindow : public QDialog {
 public:
     explicit SupportWindow(const host::Screen& screen);
 
     host::FormGeometry& form() { return *form_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     host::FormGeometry* form_ = nullptr;

@@ -6,7 +6,9 @@
 #include "host/runtime/numbers.h"
 #include "host/ui/caption_fit.h"
 #include "host/ui/colors.h"
+#include "host/ui/dialog_keys.h"
 #include "host/ui/form_geometry.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 #include "output/print_placement.h"
 #include "output/sunken_field.h"
@@ -18,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace output {
 
@@ -37,6 +41,7 @@ PrintDialog::PrintDialog(host::Platform& platform, const host::HeldImage& heldIm
     setObjectName(QStringLiteral("printDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Print"));
+    host::setAccessibleRole(this, QAccessible::Dialog);
     setFont(host::uiFont(8.25, true));
     host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
@@ -83,9 +88,11 @@ void PrintDialog::buildOffsetGroup() {
     QLabel* leftLabel = addLabel(QStringLiteral("Left (inches)"), "leftOffsetLabel", offsetGroup_,
                                  {1380, 300, 1215, 225}, Qt::AlignLeft, screen);
     leftOffsetBox_ = offsetBox("leftOffsetBox", 1440);
+    leftOffsetBox_->setAccessibleName(QStringLiteral("Left (inches)"));
     QLabel* topLabel = addLabel(QStringLiteral("Top (inches)"), "topOffsetLabel", offsetGroup_,
                                 {2700, 300, 1095, 255}, Qt::AlignLeft, screen);
     topOffsetBox_ = offsetBox("topOffsetBox", 2700);
+    topOffsetBox_->setAccessibleName(QStringLiteral("Top (inches)"));
     // Each caption on its own: they stand side by side, not in a column.
     host::widenToCaptions({centredCheckBox_});
     host::widenToCaptions({leftLabel});
@@ -106,17 +113,23 @@ void PrintDialog::buildControls() {
         host::placeTwips(box, twips.x(), twips.y(), twips.width(), twips.height(), screen);
         return box;
     };
-    addLabel(QStringLiteral("Scaling"), "scalingLabel", this, {120, 1530, 735, 285}, Qt::AlignRight,
-             screen);
+    QLabel* scalingLabel = addLabel(QStringLiteral("Scaling"), "scalingLabel", this,
+                                    {120, 1530, 735, 285}, Qt::AlignRight, screen);
     scalingList_ = comboBox("scalingList", {960, 1500, 1035, 315});
-    addLabel(QStringLiteral("Copies"), "copiesLabel", this, {2340, 1530, 795, 285}, Qt::AlignRight,
-             screen);
+    QLabel* copiesLabel = addLabel(QStringLiteral("Copies"), "copiesLabel", this,
+                                   {2340, 1530, 795, 285}, Qt::AlignRight, screen);
     copiesList_ = comboBox("copiesList", {3240, 1500, 915, 315});
+    // A combo is read out by its label (a labelled-by relation) and its value; the field typed
+    // into is named by the label itself.
+    for (auto [label, box] : {std::pair{scalingLabel, scalingList_}, {copiesLabel, copiesList_}}) {
+        label->setBuddy(box);
+        box->lineEdit()->setAccessibleName(label->text());
+    }
 
     const auto button = [this, &screen](const QString& caption, const char* name, int top) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false); // Enter and Esc press no button here
+        b->setAutoDefault(false); // Enter and Esc are the window's (below)
         b->setDefault(false);
         host::placeTwips(b, 4500, top, 1275, 405, screen);
         return b;
@@ -133,6 +146,7 @@ void PrintDialog::buildControls() {
     connect(okButton_, &QPushButton::clicked, this, &PrintDialog::print);
     connect(printerSetupButton_, &QPushButton::clicked, this, &PrintDialog::choosePrinter);
     connect(cancelButton_, &QPushButton::clicked, this, &QWidget::close);
+    host::addDialogKeys(this, okButton_, [this] { close(); });
 }
 
 void PrintDialog::setStartState() {

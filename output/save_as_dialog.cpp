@@ -6,7 +6,9 @@
 #include "host/runtime/guarded.h"
 #include "host/runtime/numbers.h"
 #include "host/ui/colors.h"
+#include "host/ui/dialog_keys.h"
 #include "host/ui/form_geometry.h"
+#include "host/ui/screen_reader.h"
 #include "host/ui/twips.h"
 #include "output/file_list.h"
 #include "output/folder_list.h"
@@ -45,6 +47,7 @@ SaveAsDialog::SaveAsDialog(host::Platform& platform, host::HeldImage& heldImage,
     , appFolder_(appFolder) {
     setObjectName(QStringLiteral("saveAsDialog"));
     setWindowTitle(QStringLiteral("Save As"));
+    host::setAccessibleRole(this, QAccessible::Dialog);
     setFont(host::uiFont(8.25, true));
     host::setColor(this, QPalette::Window, host::kLightGrey);
     setAutoFillBackground(true);
@@ -71,13 +74,17 @@ void SaveAsDialog::buildControls() {
     label("fileNameLabel", QStringLiteral("FileName:"), 60, 300, 1995, 285);
     fileNameBox_ = new QLineEdit(this);
     fileNameBox_->setObjectName(QStringLiteral("fileNameBox"));
+    fileNameBox_->setAccessibleName(QStringLiteral("FileName"));
     host::placeTwips(fileNameBox_, 60, 540, 2415, 315, screen);
     fileList_ = new FileList(this);
     fileList_->setObjectName(QStringLiteral("fileList"));
+    fileList_->setAccessibleName(QStringLiteral("Files"));
     host::placeTwips(fileList_, 60, 990, 2415, 1590, screen);
-    label("fileTypeLabel", QStringLiteral("Save File as Type:"), 60, 2640, 1635, 255);
+    QLabel* typeLabel =
+        label("fileTypeLabel", QStringLiteral("Save File as Type:"), 60, 2640, 1635, 255);
     fileTypeList_ = new QComboBox(this);
     fileTypeList_->setObjectName(QStringLiteral("fileTypeList"));
+    typeLabel->setBuddy(fileTypeList_); // a screen reader's name for the combo
     fileTypeList_->setEditable(false);
     host::placeTwips(fileTypeList_, 60, 2910, 2415, 300, screen);
 
@@ -85,8 +92,9 @@ void SaveAsDialog::buildControls() {
     currentFolderLabel_ = label("currentFolderLabel", QString(), 2940, 270, 3495, 195);
     folderList_ = new FolderList(this);
     folderList_->setObjectName(QStringLiteral("folderList"));
+    folderList_->setAccessibleName(QStringLiteral("Directories"));
     host::placeTwips(folderList_, 2940, 540, 2115, 2055, screen);
-    label("drivesLabel", QStringLiteral("Drives:"), 2940, 2700, 1875, 285);
+    drivesLabel_ = label("drivesLabel", QStringLiteral("Drives:"), 2940, 2700, 1875, 285);
     buildListsAndButtons();
 }
 
@@ -94,6 +102,7 @@ void SaveAsDialog::buildListsAndButtons() {
     const host::Screen& screen = platform_.screen();
     driveList_ = new QComboBox(this);
     driveList_->setObjectName(QStringLiteral("driveList"));
+    drivesLabel_->setBuddy(driveList_); // a screen reader's name for the combo
     const QStringList drives = host::readableDrives();
     driveList_->addItems(drives);
     drive_ = driveOfFolder(folderList_->path(), drives);
@@ -104,7 +113,7 @@ void SaveAsDialog::buildListsAndButtons() {
     const auto button = [&](const char* name, const QString& caption, int top) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        // Neither button answers Enter or Escape on its own.
+        // Enter and Esc are the window's (connectEvents), whichever control has the focus.
         b->setAutoDefault(false);
         b->setDefault(false);
         host::placeTwips(b, 5340, top, 1035, 435, screen);
@@ -120,6 +129,7 @@ void SaveAsDialog::buildListsAndButtons() {
 void SaveAsDialog::connectEvents() {
     connect(okButton_, &QPushButton::clicked, this, &SaveAsDialog::saveToChosenName);
     connect(cancelButton_, &QPushButton::clicked, this, &QWidget::hide);
+    host::addDialogKeys(this, okButton_, [this] { hide(); });
     connect(fileTypeList_, &QComboBox::activated, this, [this] { chooseType(); });
     connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] { takeSelectedFile(); });
     connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { saveToChosenName(); });

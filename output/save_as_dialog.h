@@ -63,6 +63,7 @@ private:
     FileList* fileList_ = nullptr;
     QComboBox* fileTypeList_ = nullptr;
     QLabel* currentFolderLabel_ = nullptr;
+    QLabel* drivesLabel_ = nullptr;
     FolderList* folderList_ = nullptr;
     QComboBox* driveList_ = nullptr;
     QPushButton* okButton_ = nullptr;

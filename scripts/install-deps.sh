@@ -29,6 +29,9 @@ test_packages=(
   # sway's X server: the program runs through it when it is made to use X11 on Wayland.
   xwayland
   locales
+  # The accessibility test reads the program's tree as a screen reader does: the AT-SPI bus and
+  # registry, and the GObject bindings of its client library for the walker scripts.
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   # The GNOME test bed: GNOME Shell as the compositor, its portal, and the bed's helpers
   # (python3-gi with GDK for input, gsettings for a still desktop).
   gnome-shell xdg-desktop-portal-gnome python3-gi gir1.2-gtk-3.0 libglib2.0-bin

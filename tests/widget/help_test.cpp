@@ -232,9 +232,7 @@ TEST_F(HelpTest, EnterClosesTheSupportWindowAndTheNextOpeningStartsAfresh) {
     ASSERT_NE(support, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(support));
 
-    // Escape is no way out; Enter presses Close.
-    QTest::keyClick(support->windowHandle(), Qt::Key_Escape);
-    EXPECT_TRUE(support != nullptr && support->isVisible());
+    // Enter presses Close.
     QTest::keyClick(support->windowHandle(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(support, nullptr);
@@ -243,6 +241,17 @@ TEST_F(HelpTest, EnterClosesTheSupportWindowAndTheNextOpeningStartsAfresh) {
     trigger("supportAction");
     ASSERT_NE(commands().supportWindow(), nullptr);
     EXPECT_TRUE(commands().supportWindow()->isVisible());
+}
+
+TEST_F(HelpTest, EscClosesTheSupportWindow) {
+    trigger("supportAction");
+    QPointer<help::SupportWindow> support = commands().supportWindow();
+    ASSERT_NE(support, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(support));
+    QTest::keyClick(support->windowHandle(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(support, nullptr); // closed, not only hidden
+    EXPECT_EQ(commands().supportWindow(), nullptr);
 }
 
 TEST_F(HelpTest, SecondSupportCommandBringsTheOpenWindowForward) {

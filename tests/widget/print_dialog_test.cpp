@@ -308,12 +308,25 @@ TEST_F(PrintDialogTest, LeavingAnOffsetBoxChecksItsNumber) {
     }
 }
 
-TEST_F(PrintDialogTest, EnterAndEscPressNoButton) {
+TEST_F(PrintDialogTest, EscClosesWithoutPrinting) {
+    for (const char* name : {"copiesList", "leftOffsetBox"}) {
+        // Looked up afresh in each opening: Esc deleted the last one's controls with it.
+        auto* focus = control<QWidget>(dialog.data(), name);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(isOpen()) << name;
+        EXPECT_TRUE(printer().documents.isEmpty()) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << name << ": closed, not only hidden";
+        openDialog();
+    }
+}
+
+TEST_F(PrintDialogTest, EnterPressesPrint) {
     ui->copiesList->setFocus();
-    QTest::keyClick(dialog, Qt::Key_Return);
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_TRUE(isOpen());
-    EXPECT_TRUE(printer().documents.isEmpty());
+    QTest::keyClick(ui->copiesList, Qt::Key_Return);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(printer().documents.size(), 1);
 }
 
 TEST_F(PrintDialogTest, OKAtOncePrintsOneCentredCopyAndCloses) {

@@ -194,10 +194,40 @@ TEST_F(SaveAsDialogTest, FirstOpening) {
     EXPECT_EQ(ui.driveList->itemText(0), QStringLiteral("/"));
     EXPECT_EQ(ui.fileNameBox->geometry(), QRect(4, 36, 161, 21)); // 60, 540, 2415 x 315
     EXPECT_EQ(ui.sixteenColorsCheckBox->geometry(), QRect(356, 132, 89, 49));
-    // Enter and Escape do nothing of their own.
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    QTest::keyClick(ui.fileNameBox, Qt::Key_Return);
-    EXPECT_TRUE(dialog->isVisible());
+}
+
+// Esc is Cancel and Enter is OK, from whichever control has the focus; Enter on a focused
+// button presses that button, and Enter in a list stays with the list.
+TEST_F(SaveAsDialogTest, EscCancelsAndEnterPressesOk) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        const char* focus; // the control's object name
+        bool saves;
+    };
+    const Case cases[] = {{"Esc in the name box", Qt::Key_Escape, "fileNameBox", false},
+                          {"Esc on the type list", Qt::Key_Escape, "fileTypeList", false},
+                          {"Enter in the name box", Qt::Key_Return, "fileNameBox", true},
+                          {"keypad Enter on the drives", Qt::Key_Enter, "driveList", true},
+                          {"Enter on Cancel", Qt::Key_Return, "cancelButton", false}};
+    for (const Case& c : cases) {
+        output::SaveAsDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        const SaveAsControls ui(dialog);
+        QFile::remove(folder + "/keys.png");
+        typeName(ui, QStringLiteral("keys.png"));
+        auto* focus = dialog->findChild<QWidget*>(QString::fromLatin1(c.focus));
+        ASSERT_NE(focus, nullptr) << c.name;
+        focus->setFocus();
+        QTest::keyClick(focus, c.key);
+        EXPECT_FALSE(dialog->isVisible()) << c.name;
+        EXPECT_EQ(QFile::exists(folder + "/keys.png"), c.saves) << c.name;
+    }
+    output::SaveAsDialog* dialog = open();
+    const SaveAsControls ui(dialog);
+    ui.folderList->setFocus();
+    QTest::keyClick(ui.folderList, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter in the folder list";
 }
 
 TEST_F(SaveAsDialogTest, CreatedOnceThenOnlyHidden) {

@@ -3,6 +3,7 @@
 #include "tests/support/main_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -235,6 +237,55 @@ TEST_F(ToolbarCommandTest, PressSinksReleaseOutsideRunsNothingClickRestores) {
     // The status text was already cleared when each command ran, Save As included.
     EXPECT_EQ(statusWhenRun, (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(platform.recordedKeys.sent, (QList<Qt::Key>{Qt::Key_F1}));
+}
+
+// How many pixels two pictures of the same size differ in.
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// From the capture controls, where the focus starts, Tab goes on to the picture buttons; the
+// focused one shows a frame drawn over it (its stored face unchanged), and Enter runs it.
+TEST_F(ToolbarCommandTest, TabReachesTheButtonsWithAFrameAndEnterRunsThem) {
+    QApplication::setActiveWindow(&mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
+    const char* order[] = {"captureSectionButton", "captureWholeButton", "delayList",
+                           "toolbarButton0",       "toolbarButton1",     "toolbarButton2",
+                           "toolbarButton3"};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        if (i > 0) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << order[i];
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(order[i]));
+    }
+    // The frame is drawn over the button, not into its face.
+    const auto shown = [this](int b) {
+        return mainWindow().centralWidget()->grab(button(b)->geometry()).toImage();
+    };
+    button(3)->clearFocus();
+    std::array<QImage, 4> unfocused;
+    for (int b = 0; b < 4; ++b) {
+        unfocused[static_cast<std::size_t>(b)] = shown(b);
+    }
+    for (int b = 0; b < 4; ++b) {
+        button(b)->setFocus(Qt::TabFocusReason);
+        // The frame's rectangle is 17 x 15 pixels: most of its 60 pixels show.
+        EXPECT_GT(differingPixels(shown(b), unfocused[static_cast<std::size_t>(b)]), 40)
+            << "no frame on " << b;
+        EXPECT_EQ(faceOf(b), faceOf(b + 20)) << b;
+    }
+    // Help's button: its command is F1, recorded; the others open windows.
+    QTest::keyClick(button(3), Qt::Key_Return);
+    EXPECT_EQ(runs(3), 1);
+    button(3)->clearFocus();
+    EXPECT_EQ(shown(3), unfocused[3]) << "the frame stayed";
 }
 
 TEST_F(ToolbarCommandTest, PressOnOneButtonReleaseOnAnotherIsNoClick) {
