@@ -367,7 +367,7 @@ TEST_F(OnWayland, KeyboardSectionEqualsTheMouseDrag) {
         }
         return true;
     };
-    ASSERT_TRUE(waitUntil([&] { return crosshairAt(from); }, 5s, 100ms))
+    ASSERT_TRUE(waitUntil([&] { return crosshairAt(from); }, kFrozenWait, 100ms))
         << "no crosshair at " << from.x << "," << from.y;
     session->key("Return");
     for (int i = 0; i < 20; ++i) {
