@@ -50,8 +50,11 @@ public:
     // Told to a screen reader on the status line, which keeps what it shows.
     void announceStatus(const QString& spoken);
 
-    // The commands of the menus, the buttons and the keys.
-    void armCapture(capture::CaptureKind kind);
+    // The commands of the menus, the buttons and the keys. A capture waits as the delay text
+    // says ("none", "4 seconds"); without one, as the delay list says.
+    void armCapture(capture::CaptureKind kind, const QString& delayText = {});
+    // Whether a capture is armed or its frozen screen is up.
+    bool captureUnderway();
     void openSaveAs();
     void openPrint();
     void showClipboardViewer();
@@ -59,6 +62,8 @@ public:
     // keys can be held for it. Where the compositor places the windows, it is minimised
     // instead, or restored.
     void toggleParked();
+    // F12's way back: the window shown, on top and active.
+    void returnFromF12();
 
     capture::Capturer& capturer() { return *capturer_; }
     Toolbar& toolbar() { return *toolbar_; }
@@ -85,7 +90,7 @@ private:
     // Whether the desktop lets the screen be read now. Where it would ask its user in the middle
     // of the capture, it asks now instead, with the window on the screen and a line that says
     // so, and the capture is armed once the answer is yes.
-    bool screenMayBeRead(capture::CaptureKind kind);
+    bool screenMayBeRead(capture::CaptureKind kind, const QString& delayText);
     void showScreenRefused(const QString& reason);
 
     // A capture's outcome.
@@ -97,8 +102,6 @@ private:
     void toggleMinimised();
     // Shows the window, no longer minimised by F12 nor holding keys for it.
     void showRestored();
-    // F12's way back: the window shown, on top and active.
-    void returnFromF12();
     // Alt+F where the menu bar is not: the main window comes forward with its File menu open.
     void openFileMenu();
     // The viewer, made at its first use and again after the user closed it.

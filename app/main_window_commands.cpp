@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "capture/capture_math.h"
 #include "capture/clipboard_viewer.h"
+#include "capture/frozen_screen_window.h"
 #include "help/help_commands.h"
 #include "host/platform.h"
 #include "host/runtime/guarded.h"
@@ -182,7 +183,7 @@ void MainWindow::showClipboardViewer() {
     setStatusText(QString());
 }
 
-bool MainWindow::screenMayBeRead(capture::CaptureKind kind) {
+bool MainWindow::screenMayBeRead(capture::CaptureKind kind, const QString& delayText) {
     host::Screen& screen = platform_.screen();
     switch (screen.permission()) {
     case host::Screen::Permission::Given:
@@ -198,11 +199,11 @@ bool MainWindow::screenMayBeRead(capture::CaptureKind kind) {
     }
     askingScreenPermission_ = true;
     setStatusText(screenQuestionLine());
-    screen.askPermission([this, kind](const QString& failure) {
+    screen.askPermission([this, kind, delayText](const QString& failure) {
         askingScreenPermission_ = false;
         setStatusText(QString());
         if (failure.isEmpty()) {
-            armCapture(kind);
+            armCapture(kind, delayText);
         } else {
             showScreenRefused(failure);
         }
@@ -217,8 +218,8 @@ void MainWindow::showScreenRefused(const QString& reason) {
                               host::MessageIcon::Exclamation);
 }
 
-void MainWindow::armCapture(capture::CaptureKind kind) {
-    if (!screenMayBeRead(kind)) {
+void MainWindow::armCapture(capture::CaptureKind kind, const QString& delayText) {
+    if (!screenMayBeRead(kind, delayText)) {
         return;
     }
     // A capture armed before the window was ever painted: its buffers are made now, before the
@@ -228,7 +229,7 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
     // Keys held while F12 keeps the window away go back now: the frozen screen takes its own,
     // and the capture's end brings the window back.
     platform_.windowSystem().releaseHeldKeys();
-    capturer_->arm(kind, delayList_->currentText());
+    capturer_->arm(kind, delayText.isEmpty() ? delayList_->currentText() : delayText);
 
     QFont font = statusLabel_->font();
     font.setBold(true);
@@ -238,6 +239,10 @@ void MainWindow::armCapture(capture::CaptureKind kind) {
 
     form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
+}
+
+bool MainWindow::captureUnderway() {
+    return capturer_ != nullptr && (capturer_->isArmed() || capturer_->frozenScreen().isVisible());
 }
 
 bool MainWindow::previewKey(int qtKey) {

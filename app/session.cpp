@@ -65,3 +65,29 @@ Session::Session(std::unique_ptr<host::Platform> platform, const startup::Displa
         startup::giveXWaylandAdvice(display, platform_->messages(), &mainWindow_);
     });
 }
+
+void Session::serve(const command_line::Request& request) {
+    bus_.claim(
+        [this](const QString& word, int delaySeconds) { return takeRequest(word, delaySeconds); });
+    if (request.capture) {
+        takeRequest(command_line::panelWord(request), request.delaySeconds.value_or(-1));
+    }
+}
+
+bool Session::takeRequest(const QString& word, int delaySeconds) {
+    const std::optional<capture::CaptureKind> kind = command_line::captureOfPanelWord(word);
+    if (!kind && word != QLatin1String("show")) {
+        return false;
+    }
+    // From the event loop: the caller on the bus has its answer first, and a capture starts
+    // as one from the keys does.
+    QTimer::singleShot(0, &mainWindow_, [this, kind, delaySeconds] {
+        if (!kind) {
+            mainWindow_.returnFromF12();
+        } else if (!mainWindow_.captureUnderway()) { // the one under way goes on
+            mainWindow_.armCapture(*kind,
+                                   delaySeconds < 0 ? QString() : startup::delayText(delaySeconds));
+        }
+    });
+    return true;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/app_settings.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/xwayland_advice.h"
 #include "host/imaging/held_image.h"
+#include "host/instance_bus.h"
 #include "host/platform.h"
 
 #include <memory>
@@ -21,13 +23,21 @@ public:
     Session();
     Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display);
 
+    // Becomes the panel that later runs of this user and display hand their requests to, and
+    // carries out this run's own: the capture it names, once the event loop runs.
+    void serve(const command_line::Request& request);
+
     MainWindow& mainWindow() { return mainWindow_; }
     host::Platform& platform() { return *platform_; }
     host::HeldImage& heldImage() { return heldImage_; }
 
 private:
+    // A request from a later run: a capture, or "show" for the panel to come forward.
+    bool takeRequest(const QString& word, int delaySeconds);
+
     std::unique_ptr<host::Platform> platform_;
     AppSettings settings_;
     host::HeldImage heldImage_;
     MainWindow mainWindow_;
+    host::InstanceBus bus_;
 };

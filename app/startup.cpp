@@ -62,6 +62,10 @@ QStringList delayItems() {
             QStringLiteral("12 seconds")};
 }
 
+QString delayText(int seconds) {
+    return seconds == 0 ? QStringLiteral("none") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
 QString startupAdvice() {
     return QStringLiteral("Before you run this program, maximize the memory ") +
            QStringLiteral("by closing all un-needed applications.  ") +

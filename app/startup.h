@@ -34,6 +34,10 @@ AppSettings readSettings(const QString& executablePath, double twipsPerPixelX,
 
 QStringList delayItems();
 
+// The delay's text as the delay list words it ("none", "4 seconds"), for any whole number of
+// seconds.
+QString delayText(int seconds);
+
 QString startupAdvice();
 
 } // namespace startup
