@@ -8,6 +8,7 @@
 #include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
 #include "tests/e2e/support/wayland_session.h"
+#include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +425,19 @@ TEST_F(OnWayland, SaveAsWritesTheCapture) {
     // The file is the desktop as the compositor shows it (the whole-screen case holds the
     // clipboard to the same picture).
     EXPECT_EQ(differingFromReference(saved), 0);
+}
+
+// From the command line, with no panel: the file is the desktop as the compositor shows it.
+TEST_F(OnWayland, WholeScreenOutputIsTheCompositorsPicture) {
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    const fs::path out = session->folder() / "output.png";
+    const CommandResult run = session->run(
+        {skrimoExecutable().string(), "--whole-screen", "--output", out.string()}, 60s);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(imageSize(out), (Size{layout.desktop.width, layout.desktop.height}));
+    EXPECT_EQ(differingFromReference(out), 0);
+    // No panel showed, and none is left.
+    EXPECT_FALSE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }, 0s));
 }
 
 TEST_F(OnWayland, F12Minimises) {

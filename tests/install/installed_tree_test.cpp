@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -98,6 +99,32 @@ TEST_F(InstalledTree, DesktopEntryNamesTheInstalledProgramAndKWinsScreenshots) {
     EXPECT_TRUE(lendsScreenshots);
 }
 
+// The desktop offers both captures on the program's entry, and knows its windows by their
+// class while it starts.
+TEST_F(InstalledTree, DesktopEntryOffersBothCapturesAsActions) {
+    std::ifstream entry(share / "applications/com.example.skrimo.desktop");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(entry, line);) {
+        lines.push_back(line);
+    }
+    const auto holds = [&](const std::string& wanted) {
+        return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    };
+    EXPECT_TRUE(holds("Actions=section;whole-screen;"));
+    EXPECT_TRUE(holds("StartupNotify=true"));
+    EXPECT_TRUE(holds("StartupWMClass=skrimo"));
+    // The actions run the program that the entry's own Exec names.
+    const auto exec = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Exec=");
+    });
+    ASSERT_NE(exec, lines.end());
+    const std::string program = exec->substr(5);
+    EXPECT_TRUE(holds("[Desktop Action section]"));
+    EXPECT_TRUE(holds("Exec=" + program + " --section"));
+    EXPECT_TRUE(holds("[Desktop Action whole-screen]"));
+    EXPECT_TRUE(holds("Exec=" + program + " --whole-screen"));
+}
+
 TEST_F(InstalledTree, ManualPageRendersWithoutWarnings) {
     const CommandResult man =
         runCommand({"man", "--warnings", "-l", (share / "man/man1/skrimo.1").string()},
@@ -105,7 +132,8 @@ TEST_F(InstalledTree, ManualPageRendersWithoutWarnings) {
     EXPECT_EQ(man.exitCode, 0) << man.err;
     EXPECT_EQ(man.err, "");
     for (const char* text : {"skrimo - capture the screen", "--version", "XDG_CONFIG_HOME",
-                             "skrimo.ini", "EXIT STATUS"}) {
+                             "skrimo.ini", "EXIT STATUS", "--section", "--whole-screen",
+                             "--delay SECONDS", "--output FILE", "Shift+Print", "Wayland"}) {
         EXPECT_NE(man.out.find(text), std::string::npos) << text << " in\n" << man.out;
     }
 }
