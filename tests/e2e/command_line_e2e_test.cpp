@@ -82,7 +82,7 @@ TEST_F(CommandLineE2e, WholeScreenOutputIsTheScreenInTheFormatOfItsExtension) {
         const char* format; // as identify names it
         bool exact;         // a lossless format holds the screen unchanged
     } cases[] = {
-        {"shot.png", "PNG", true},  {"shot.bmp", "BMP", true},   {"shot.tif", "TIFF", true},
+        {"shot.png", "PNG", true},  {"shot.bmp", "BMP3", true},  {"shot.tif", "TIFF", true},
         {"shot.gif", "GIF", false}, {"shot.jpg", "JPEG", false},
     };
     const fs::path screen = session.screenshot("screen.png");
@@ -221,6 +221,7 @@ TEST_F(CommandLineE2e, ASecondRunHandsItsCaptureToTheRunningPanel) {
         return clip && imageSize(*clip) == Size{1024, 768};
     }));
     EXPECT_EQ(readImage(*clip).pixelsMatchingPattern({0, 0}), 1024 * 768);
+    EXPECT_EQ(panelsShown(), 1u);
 
     // A plain start brings the running panel forward instead of a second one.
     const CommandResult plain = runSkrimo({}, bus);

@@ -87,8 +87,12 @@ TEST_F(InstalledTree, DesktopEntryNamesTheInstalledProgramAndKWinsScreenshots) {
     std::ifstream entry(share / "applications/com.example.skrimo.desktop");
     std::string exec;
     bool lendsScreenshots = false;
+    bool mainGroup = false; // the entry's own lines, before its actions' groups
     for (std::string line; std::getline(entry, line);) {
-        if (line.starts_with("Exec=")) {
+        if (line.starts_with("[")) {
+            mainGroup = line == "[Desktop Entry]";
+        }
+        if (mainGroup && line.starts_with("Exec=")) {
             exec = line.substr(5);
         }
         lendsScreenshots |= line == "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2";
