@@ -20,7 +20,13 @@ const std::string kMainTitle = "Skrimo v4.1";
 
 class CommandLineE2e : public testing::Test {
 protected:
-    void SetUp() override { session.paintPattern(); }
+    void SetUp() override {
+        session.paintPattern();
+        // A copy of its own: the settings and scratch files beside the executable belong to
+        // this test alone.
+        fs::create_directories(skrimo.parent_path());
+        fs::copy_file(skrimoExecutable(), skrimo);
+    }
 
     // A session bus for this test alone: its programs reach no other test's panel.
     EnvChanges startBus() {
@@ -38,7 +44,7 @@ protected:
         for (const auto& [name, value] : extra) {
             env[name] = value;
         }
-        std::vector<std::string> argv{skrimoExecutable().string()};
+        std::vector<std::string> argv{skrimo.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return runCommand(argv, env, timeout);
     }
@@ -61,15 +67,14 @@ protected:
 
     // Starts skrimo --section --output `out` and waits for its frozen screen.
     void startSectionOutput(const fs::path& out) {
-        sectionRun =
-            &session.start({skrimoExecutable().string(), "--section", "--output", out.string()});
-        sectionApp =
-            std::make_unique<SkrimoApp>(session, skrimoExecutable().parent_path(), *sectionRun);
+        sectionRun = &session.start({skrimo.string(), "--section", "--output", out.string()});
+        sectionApp = std::make_unique<SkrimoApp>(session, skrimo.parent_path(), *sectionRun);
         driver = std::make_unique<CaptureDriver>(session, *sectionApp);
         ASSERT_TRUE(driver->waitForCover({0, 0, 1024, 768})) << "no frozen screen";
     }
 
     XSession session;
+    const fs::path skrimo = session.folder() / "skrimo-command-line" / "skrimo";
     ChildProcess* sectionRun = nullptr;
     std::unique_ptr<SkrimoApp> sectionApp;
     std::unique_ptr<CaptureDriver> driver;
