@@ -286,7 +286,8 @@ TEST_F(OnWayland, WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo) {
     // The portal's scratch file is gone.
     EXPECT_FALSE(fs::exists("/tmp/out.png"));
 
-    const Rect inside{viewer->rect.x + 10, viewer->rect.y + 40, 100, 100};
+    // Below the rows where the capture holds GNOME's top bar (black, with white words).
+    const Rect inside{viewer->rect.x + 10, viewer->rect.y + 40 + layout.firstPattern.y, 100, 100};
     const auto shown = [&] {
         const Image part = readImage(session->screenshot("viewer.png"), inside);
         // Scaled or not, the viewer's pixels are the capture's: pattern colours, not its own.
