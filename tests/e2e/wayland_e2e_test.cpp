@@ -286,9 +286,15 @@ TEST_F(OnWayland, WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo) {
     // The portal's scratch file is gone.
     EXPECT_FALSE(fs::exists("/tmp/out.png"));
 
-    // Below the rows where the capture holds GNOME's top bar (black, with white words).
-    const Rect inside{viewer->rect.x + 10, viewer->rect.y + 40 + layout.firstPattern.y, 100, 100};
     const auto shown = [&] {
+        // Where the compositor has the viewer now: a desktop may still move it after it first
+        // lists it. Below the rows where the capture holds GNOME's top bar (black, with words).
+        const auto now =
+            session->waitForView([](const View& v) { return titled(v, kViewerTitle); });
+        if (!now) {
+            return false;
+        }
+        const Rect inside{now->rect.x + 10, now->rect.y + 40 + layout.firstPattern.y, 100, 100};
         const Image part = readImage(session->screenshot("viewer.png"), inside);
         // Scaled or not, the viewer's pixels are the capture's: pattern colours, not its own.
         return part.count(Rgb{212, 208, 200}) == 0 && part.count(Rgb{255, 255, 255}) < 100 &&
