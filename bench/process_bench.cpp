@@ -13,7 +13,9 @@
 //             (`xclip -o`, started as soon as it is offered); beside a clipboard set by
 //             `xclip -i` of a PNG file, seen and pasted the same way
 //   f9        F9 until the clipboard offers the picture, beside the timer plus that floor;
-//             then the process's peak memory
+//             then the process's peak memory, and the least that the viewer's leaving the
+//             screen before the read costs: a bare window of its size hidden until the screen is
+//             read
 //   first     the first release of a fresh process and the first F9 of another, each beside
 //             the next one of the same process and the clipboard's floor: the first capture
 //             must cost what later ones do
@@ -422,9 +424,11 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
                     runsSeen.clipboard.lower - floor, runsSeen.clipboard.upper - floor,
                     seen.viewerMs, seen.pastedMs, seen.pastedMs - floorPaste);
     }
+    double f9Ms = -1;
     if (f9) {
         const SeenRuns runsSeen = medians(runs, [&] { return f9Once(x, app.pid(), lastF9Ms); });
         const Seen& seen = runsSeen.median;
+        f9Ms = seen.clipboardMs;
         const double timerAndFloor = kTimerMs + floor;
         std::printf("  F9 until the clipboard offers the picture: %.1f (timer %d + floor + "
                     "%.1f, quartiles +%.1f to +%.1f); viewer mapped %.1f; pasted as PNG %.1f "
@@ -434,7 +438,24 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
                     runsSeen.clipboard.upper - timerAndFloor, seen.viewerMs, seen.pastedMs,
                     seen.pastedMs - kTimerMs - floorPaste);
     }
+    // The viewer leaves the screen at each F9: the least that costs, with the viewer's size.
+    std::pair<int, int> viewerSize(0, 0);
+    if (f9) {
+        viewerSize = x.sizeOf(x.viewableWindowOf(app.pid(), "Clipboard Viewer"));
+    }
     const double peak = app.stop();
+    if (f9 && viewerSize.first > 0) {
+        std::vector<double> leaves;
+        for (int i = 0; i < runs; ++i) {
+            leaves.push_back(x.bareLeaveAndReadMs(viewerSize.first, viewerSize.second));
+        }
+        const probe::Quartiles leave = probe::quartiles(leaves);
+        std::printf("  bare window of the viewer's size (%dx%d) hidden under the window manager "
+                    "until it is off the screen and the screen is read: %.1f (quartiles "
+                    "%.1f-%.1f); F9 is timer + floor + that + %.1f\n",
+                    viewerSize.first, viewerSize.second, leave.median, leave.lower, leave.upper,
+                    f9Ms - kTimerMs - floor - leave.median);
+    }
     if (withTrace) {
         if (release) {
             printTrace("the last release", traceFile, lastReleaseMs);
