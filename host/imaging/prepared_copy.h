@@ -9,10 +9,11 @@
 namespace host {
 
 // Memory for the next copy of part of a picture, made and paged in on a thread of its own before
-// the copy is asked for. Fresh memory has no pages yet: the first copy of a whole desktop's
-// section into it waits on the kernel for every page, on a busy machine many times as long as
-// the copy itself (later copies of the same size reuse pages the allocator kept, so only the
-// first is slow). Readied ahead, the copy costs what the rows do.
+// the copy is asked for. Fresh memory has no pages yet: a copy of a whole desktop's section into
+// it waits on the kernel for every page, on a busy machine many times as long as the copy itself.
+// The allocator may keep the pages of a copy let go for the next one of the same size (up to
+// 32 MB), so the first capture of a process is the slow one; beyond that size every one is.
+// Readied ahead, the copy costs what the rows do.
 class PreparedCopy {
 public:
     PreparedCopy() = default;
