@@ -248,10 +248,6 @@ void MainWindow::changeEvent(QEvent* event) {
         (windowState() & Qt::WindowMinimized) && !awayByF12) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && fileMenuOnActivation_) {
-        fileMenuOnActivation_ = false;
-        openFileMenu();
-    }
     if (event->type() == QEvent::WindowStateChange && event->spontaneous() && awayByF12 &&
         isVisible() &&
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&

@@ -102,7 +102,7 @@ private:
     void toggleMinimised();
     // Shows the window, no longer minimised by F12 nor holding keys for it.
     void showRestored();
-    // Alt+F where the menu bar is not: the main window comes forward with its File menu open.
+    // Alt+F where the menu bar is not (the viewer): the main window's File menu opens.
     void openFileMenu();
     // The viewer, made at its first use and again after the user closed it.
     capture::ClipboardViewer& viewer();
@@ -120,7 +120,6 @@ private:
     QComboBox* delayList_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QMenu* fileMenu_ = nullptr;
-    bool fileMenuOnActivation_ = false; // Alt+F came from another window of ours
 
     QAction* saveAction_ = nullptr;
     QAction* printAction_ = nullptr;

@@ -149,14 +149,13 @@ capture::ClipboardViewer& MainWindow::viewer() {
 }
 
 void MainWindow::openFileMenu() {
-    if (isActiveWindow()) {
-        menuBar()->setActiveAction(fileMenu_->menuAction());
-        return;
-    }
-    // Opened once the window manager has made the window active (changeEvent): a menu opened
-    // before that closes again when the activation comes.
-    fileMenuOnActivation_ = true;
-    returnFromF12();
+    // The menu bar opens its menu whichever window is the active one, and the open menu takes
+    // the keys (on Wayland through the key press that asked for it). Nothing waits for the
+    // window manager to make this window active: a busy one may not, and the focus goes back
+    // to the viewer when the menu closes.
+    showRestored();
+    menuBar()->setActiveAction(fileMenu_->menuAction());
+    fileMenu_->setActiveAction(saveAction_); // as Alt+F in this window does
 }
 
 void MainWindow::placeViewer() {

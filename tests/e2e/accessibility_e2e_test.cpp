@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -227,28 +226,22 @@ TEST_F(AccessibilityOnScreen, NewsIsAnnouncedAfterACaptureAndASave) {
         << listener.standardOutput();
 }
 
-// Alt+F in the viewer after a capture opens the main window's File menu. Known fault: the menu
-// opens once the window manager has made the main window active, and on a busy machine that
-// activation sometimes never comes (2 runs in 5 with three suites side by side), so the case
-// is skipped unless SKRIMO_KNOWN_FAULTS=run.
+// Alt+F in the viewer after a capture opens the main window's File menu with its first item
+// active, and the keys go to the menu: Enter there opens Save As.
 TEST_F(AccessibilityOnScreen, AltFOpensTheFileMenuAfterACapture) {
-    if (const char* run = std::getenv("SKRIMO_KNOWN_FAULTS");
-        run == nullptr || std::string(run) != "run") {
-        GTEST_SKIP() << "known fault: Alt+F from the viewer waits for the main window's "
-                        "activation, which a busy window manager may not give "
-                        "(SKRIMO_KNOWN_FAULTS=run runs it all the same)";
-    }
     CaptureDriver driver(session, *app);
     session.key("F8");
     ASSERT_TRUE(waitUntil([&] { return app->frozenScreenShown(); }, 5s));
     driver.drag({100, 100}, {300, 250});
     ASSERT_TRUE(app->waitForViewerActive());
     session.key("alt+f");
-    EXPECT_TRUE(app->waitForMenu(3s)) << "Alt+F opened no menu after the capture";
+    ASSERT_TRUE(app->waitForMenu(3s)) << "Alt+F opened no menu after the capture";
     const std::vector<Node> withMenu = tree();
     EXPECT_TRUE(std::any_of(withMenu.begin(), withMenu.end(), [](const Node& n) {
-        return n.role == "menu item" && n.name == "Save As" && n.has("showing");
-    })) << "the File menu's Save As is not showing";
+        return n.role == "menu item" && n.name == "Save As" && n.has("showing") && n.has("focused");
+    })) << "the File menu's Save As is not showing and active";
+    session.key("Return");
+    EXPECT_TRUE(session.waitForWindow("Save As")) << "Enter in the File menu opened no Save As";
 }
 
 // The frozen screen and the viewer, as a screen reader finds them, and where the focus is

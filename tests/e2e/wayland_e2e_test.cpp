@@ -434,6 +434,19 @@ TEST_F(OnWayland, SaveAsWritesTheCapture) {
     EXPECT_EQ(differingFromReference(saved), 0);
 }
 
+// Alt+F in the viewer opens the main window's File menu, a popup of that window made with the
+// viewer's key press, with its first item active and the keys: Enter there opens Save As.
+TEST_F(OnWayland, AltFInTheViewerOpensTheFileMenu) {
+    startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    ASSERT_TRUE(viewerWithKeyboard());
+    session->key("f", "alt");
+    session->key("Return");
+    EXPECT_TRUE(session->waitForView([](const View& v) { return titled(v, "Save As"); }))
+        << "Enter in the File menu opened no Save As";
+}
+
 // From the command line, with no panel: the file is the desktop as the compositor shows it.
 TEST_F(OnWayland, WholeScreenOutputIsTheCompositorsPicture) {
     session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
