@@ -250,21 +250,11 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
-// From the capture controls, where the focus starts, Tab goes on to the picture buttons; the
-// focused one shows a frame drawn over it (its stored face unchanged), and Enter runs it.
-TEST_F(ToolbarCommandTest, TabReachesTheButtonsWithAFrameAndEnterRunsThem) {
+// A picture button with the focus (Tab reaches them: tab_order_test) shows a frame drawn over
+// it, its stored face unchanged, and Enter runs it.
+TEST_F(ToolbarCommandTest, AFocusedButtonShowsAFrameAndEnterRunsIt) {
     QApplication::setActiveWindow(&mainWindow());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
-    const char* order[] = {"captureSectionButton", "captureWholeButton", "delayList",
-                           "toolbarButton0",       "toolbarButton1",     "toolbarButton2",
-                           "toolbarButton3"};
-    for (std::size_t i = 0; i < std::size(order); ++i) {
-        if (i > 0) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-        ASSERT_NE(QApplication::focusWidget(), nullptr) << order[i];
-        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(order[i]));
-    }
     // The frame is drawn over the button, not into its face.
     const auto shown = [this](int b) {
         return mainWindow().centralWidget()->grab(button(b)->geometry()).toImage();
