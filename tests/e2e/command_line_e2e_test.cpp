@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace e2e {
 namespace {
@@ -209,6 +210,47 @@ TEST_F(CommandLineE2e, BadOptionsSayWhyAndEndWithStatusTwo) {
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     }
     EXPECT_EQ(panelsShown(), 0u);
+}
+
+// With no panel on the bus, a capture option starts the panel itself and captures as F8 or F9
+// would: the clipboard holds the screen (a section of it), and the run goes on as the panel.
+TEST_F(CommandLineE2e, WithNoPanelACaptureOptionStartsThePanelAndCaptures) {
+    const fs::path screen = session.screenshot("screen.png");
+    const struct {
+        const char* option;
+        std::optional<Rect> dragged; // the section's inside; none: the whole screen
+    } cases[] = {
+        {"--whole-screen", std::nullopt},
+        {"--section", Rect{121, 91, 158, 118}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const EnvChanges bus = startBus();
+        ChildProcess& run = session.start({skrimo.string(), c.option}, bus);
+        SkrimoApp app(session, skrimo.parent_path(), run);
+        CaptureDriver capture(session, app);
+        if (c.dragged) {
+            ASSERT_TRUE(capture.waitForCover({0, 0, 1024, 768})) << "no frozen screen";
+            capture.drag(
+                {c.dragged->x - 1, c.dragged->y - 1},
+                {c.dragged->x + c.dragged->width + 1, c.dragged->y + c.dragged->height + 1});
+        }
+        ASSERT_TRUE(app.waitForViewerActive(15s)) << "no capture: " << run.standardError();
+        const Rect shot = c.dragged.value_or(Rect{0, 0, 1024, 768});
+        const fs::path clip = capture.clipboardOfSize({shot.width, shot.height});
+        ASSERT_FALSE(clip.empty());
+        EXPECT_TRUE(readImage(clip).pixels == readImage(screen, shot).pixels)
+            << "the clipboard is not the screen";
+        EXPECT_EQ(readImage(clip).pixelsMatchingPattern({shot.x, shot.y}),
+                  static_cast<long long>(shot.width) * shot.height);
+        // The run is the panel, on the screen: one panel, this run's, still running.
+        app.waitForMainWindow();
+        EXPECT_EQ(session.windows().pid(app.mainWindow()), run.pid());
+        EXPECT_TRUE(session.showsOnScreen(app.mainWindow()));
+        EXPECT_EQ(panelsShown(), 1u);
+        EXPECT_TRUE(run.running());
+        run.stop();
+    }
 }
 
 TEST_F(CommandLineE2e, ASecondRunHandsItsCaptureToTheRunningPanel) {
