@@ -18,6 +18,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+    // The desktop entry that stands for the program: a Wayland desktop finds the entry's name,
+    // icon and actions by this name, the window's app id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SKRIMO_APP_ID));
     qCDebug(lcTrace, "start: toolkit ready");
     if (request.output) {
         OutputCapture capture(host::createPlatform(), *request.capture,

@@ -447,6 +447,15 @@ TEST_F(OnWayland, AltFInTheViewerOpensTheFileMenu) {
         << "Enter in the File menu opened no Save As";
 }
 
+// The windows carry the name of the program's desktop entry (their app id), by which the
+// desktop shows them with the entry's name, icon and actions.
+TEST_F(OnWayland, WindowsNameTheDesktopEntry) {
+    startSkrimo();
+    const auto panel = session->waitForView([](const View& v) { return titled(v, kMainTitle); });
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->appId, "com.example.skrimo");
+}
+
 // From the command line, with no panel: the file is the desktop as the compositor shows it.
 TEST_F(OnWayland, WholeScreenOutputIsTheCompositorsPicture) {
     session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);

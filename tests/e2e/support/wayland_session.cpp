@@ -73,7 +73,9 @@ void collectViews(const QJsonObject& node, std::vector<View>& views) {
              {at(r, "x") + at(w, "x"), at(r, "y") + at(w, "y"), at(w, "width"), at(w, "height")},
              node.value(QStringLiteral("visible")).toBool(),
              node.value(QStringLiteral("fullscreen_mode")).toInt() != 0,
-             node.value(QStringLiteral("focused")).toBool()});
+             node.value(QStringLiteral("focused")).toBool(),
+             false,
+             node.value(QStringLiteral("app_id")).toString().toStdString()});
     }
     for (const char* children : {"nodes", "floating_nodes"}) {
         for (const QJsonValue child : node.value(QString::fromLatin1(children)).toArray()) {
@@ -111,7 +113,8 @@ std::vector<View> parseWindows(const std::string& json) {
                        content.height - kQtFrameTop - kQtFrameSide};
         }
         views.push_back({w.value(QStringLiteral("title")).toString().toStdString(), content,
-                         flag("visible"), flag("fullscreen"), flag("focused"), flag("minimized")});
+                         flag("visible"), flag("fullscreen"), flag("focused"), flag("minimized"),
+                         w.value(QStringLiteral("app")).toString().toStdString()});
     }
     return views;
 }
@@ -368,9 +371,20 @@ void WaylandSession::waitUntilSkrimoHasKeyboard() {
     std::optional<View> focused;
     const bool active = waitUntil(
         [&] {
-            focused = focusedView();
+            const std::vector<View> all = views();
+            const auto at =
+                std::find_if(all.begin(), all.end(), [](const View& v) { return v.focused; });
+            focused = at != all.end() ? std::optional<View>(*at) : std::nullopt;
             const auto titled = activeWindowTitle(skrimos_.back()->standardError());
-            return focused && titled && titleMatches(desktop_, focused->title, *titled);
+            if (!focused || !titled) {
+                return false;
+            }
+            // A window of skrimo's that the compositor lists as no view is a popup (a menu,
+            // which GNOME gives the keyboard): it takes the keys while it is open.
+            return titleMatches(desktop_, focused->title, *titled) ||
+                   std::none_of(all.begin(), all.end(), [&](const View& v) {
+                       return titleMatches(desktop_, v.title, *titled);
+                   });
         },
         10s, 20ms);
     if (!active) {
