@@ -45,6 +45,10 @@ Session::Session(std::unique_ptr<host::Platform> platform, const startup::Displa
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &mainWindow_, [](QWindow* window) {
         if (window == nullptr) {
             qCDebug(lcSkrimo, "active window: none");
+        } else if (window->type() == Qt::Popup) {
+            // An open menu takes the keys, whichever window the compositor calls focused
+            // (GNOME gives a menu the keyboard, sway and KWin leave it with the window).
+            qCDebug(lcSkrimo, "active window: a menu");
         } else {
             // An untitled window shows the program's name, as the toolkit titles it.
             const QString title = window->title().isEmpty()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include <grp.h>
@@ -347,14 +348,22 @@ void WaylandSession::startPointer(const std::vector<Size>& outputs) {
 
 namespace {
 
+constexpr std::string_view kActiveWindow = "active window: ";
+
+// Whether skrimo's last "active window" line says that one of its menus has the keyboard.
+bool menuActive(const std::string& log) {
+    const auto line = log.rfind(kActiveWindow);
+    return line != std::string::npos &&
+           log.compare(line + kActiveWindow.size(), 7, "a menu\n") == 0;
+}
+
 // The title in skrimo's last "active window" line, or nothing when it names none.
 std::optional<std::string> activeWindowTitle(const std::string& log) {
-    const std::string mark = "active window: ";
-    const auto line = log.rfind(mark);
+    const auto line = log.rfind(kActiveWindow);
     if (line == std::string::npos) {
         return std::nullopt;
     }
-    const auto open = line + mark.size();
+    const auto open = line + kActiveWindow.size();
     const auto close = log.find("\"\n", open);
     if (log.compare(open, 1, "\"") != 0 || close == std::string::npos) {
         return std::nullopt;
@@ -371,20 +380,13 @@ void WaylandSession::waitUntilSkrimoHasKeyboard() {
     std::optional<View> focused;
     const bool active = waitUntil(
         [&] {
-            const std::vector<View> all = views();
-            const auto at =
-                std::find_if(all.begin(), all.end(), [](const View& v) { return v.focused; });
-            focused = at != all.end() ? std::optional<View>(*at) : std::nullopt;
-            const auto titled = activeWindowTitle(skrimos_.back()->standardError());
-            if (!focused || !titled) {
-                return false;
+            focused = focusedView();
+            const std::string log = skrimos_.back()->standardError();
+            if (focused && menuActive(log)) {
+                return true; // a menu takes the keys whichever window the compositor focuses
             }
-            // A window of skrimo's that the compositor lists as no view is a popup (a menu,
-            // which GNOME gives the keyboard): it takes the keys while it is open.
-            return titleMatches(desktop_, focused->title, *titled) ||
-                   std::none_of(all.begin(), all.end(), [&](const View& v) {
-                       return titleMatches(desktop_, v.title, *titled);
-                   });
+            const auto titled = activeWindowTitle(log);
+            return focused && titled && titleMatches(desktop_, focused->title, *titled);
         },
         10s, 20ms);
     if (!active) {

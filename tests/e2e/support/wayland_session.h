@@ -90,8 +90,8 @@ public:
     // --- Keyboard (keys go to the focused window) and pointer ---
     // An XKB key name ("F9", "Escape", "Left", "Return"), with a modifier held ("ctrl"). When
     // the focused window is skrimo's, the keys wait until skrimo calls that window active (or
-    // one of its menus, which the compositor lists as no window): the toolkit does so a round
-    // trip after the keyboard arrives, and shortcuts typed in between are lost.
+    // one of its menus, which takes the keys): the toolkit does so a round trip after the
+    // keyboard arrives, and shortcuts typed in between are lost.
     void key(const std::string& name, const std::string& modifier = {});
     // Returns once skrimo calls the window that has the keyboard active (see key); throws when
     // it does not within seconds.
