@@ -260,7 +260,6 @@ Freeze freezeOnce(MainWindow& mainWindow) {
     PaintWatch watch(frozen);
     trace().start();
     mainWindow.capturer().triggerNow();
-    frozen.repaint(); // paints nothing while the server has not exposed the window yet
     result.shown = double(trace().clock.nsecsElapsed()) / 1e6;
     // Qt paints the instructions once the server has exposed the window, and flushes that paint
     // at once: the paint has run when the events that brought it are done.

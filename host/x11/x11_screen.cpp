@@ -230,6 +230,17 @@ bool X11Screen::showsSegment(const QImage& image) const {
            bits < segment_.data + segment_.size;
 }
 
+std::optional<X11Screen::SharedPlace> X11Screen::sharedPlaceOf(const QImage& image) const {
+    if (!showsSegment(image)) {
+        return std::nullopt;
+    }
+    const std::size_t offset = std::size_t(image.constBits() - segment_.data);
+    if (offset + std::size_t(image.sizeInBytes()) > segment_.size) {
+        return std::nullopt;
+    }
+    return SharedPlace{segment_.id, static_cast<std::uint32_t>(offset)};
+}
+
 bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {
     takeNextSegment();
     // A monitor plugged in since the segment was made may have made the desktop larger, and a
