@@ -4,8 +4,9 @@
 //
 //   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer,
 //                            each with the trace of its steps (timed from its start)
-//   capture_bench --first    one freeze in this fresh process, in milliseconds (--first --trace:
-//                            with its trace)
+//   capture_bench --first    one freeze in this fresh process, in milliseconds: until shown, and
+//                            until its picture and instructions are on the screen (--first
+//                            --trace: with its trace)
 //
 // The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
 // until the X server shows the picture with the instructions over it (what the user sees).
@@ -305,7 +306,7 @@ int main(int argc, char* argv[]) {
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
         const Freeze first = freezeOnce(mainWindow);
-        std::printf("%.3f\n", first.shown);
+        std::printf("%.3f %.3f\n", first.shown, first.painted);
         if (argc > 2 && QByteArray(argv[2]) == "--trace") {
             first.trace.print("the first freeze");
         }
