@@ -182,21 +182,22 @@ void FrozenScreenWindow::showOverPicture() {
     }
     // The window system draws the picture from the map on. Shown as any window, the whole
     // window would be painted and sent once more: the show marks nothing, and what it asks for
-    // later is cut down to the overlay (event()).
+    // later is cut down to what lies over the picture (event()).
     windowHandle()->installEventFilter(this);
     setAttribute(Qt::WA_UpdatesDisabled);
     show();
     setAttribute(Qt::WA_UpdatesDisabled, false);
 }
 
-QRegion FrozenScreenWindow::overlay() const {
-    return childrenRegion() | windowRegion(rubberBand_.pixels() | crosshair());
-}
-
 void FrozenScreenWindow::paintOverlay() {
-    if (pictureAttached_) {
-        repaint(overlay());
+    // The labels paint themselves: the window's own paint leaves out what they cover.
+    for (QObject* child : children()) {
+        auto* label = qobject_cast<QWidget*>(child);
+        if (label != nullptr && label->isVisible()) {
+            label->repaint();
+        }
     }
+    repaint(windowRegion(rubberBand_.pixels() | crosshair()));
 }
 
 bool FrozenScreenWindow::pictureExposed(QEvent::Type type) {
@@ -546,11 +547,15 @@ void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
 bool FrozenScreenWindow::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
+    case QEvent::WindowDeactivate: {
         // Nothing here looks different when the window is active (see the palette), yet Qt
         // repaints a whole window whose palette differs in any role, and the role that stands
-        // for none always does.
-        return true;
+        // for none always does. The labels get the event as ever.
+        setAttribute(Qt::WA_UpdatesDisabled);
+        const bool handled = QWidget::event(event);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        return handled;
+    }
     case QEvent::WinIdChange:
         // The backing store gets its size once the native window exists, not at the first
         // paint, where a store of another size has the whole window painted.
@@ -566,7 +571,7 @@ bool FrozenScreenWindow::event(QEvent* event) {
     case QEvent::UpdateLater:
         if (pictureAttached_) {
             // Showing asks for the whole window later: the window system has drawn the picture.
-            update(overlay());
+            paintOverlay();
             return true;
         }
         break;

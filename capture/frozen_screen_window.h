@@ -124,10 +124,8 @@ private:
     QRegion windowRegion(const QRegion& device) const;
     // Shows the window where the window system draws the frozen image itself.
     void showOverPicture();
-    // What the window draws over the frozen image: the labels, the outline and the crosshair,
-    // in window pixels.
-    QRegion overlay() const;
-    // Paints the overlay at once.
+    // Paints at once what the window draws over the frozen image: the labels, the outline and
+    // the crosshair.
     void paintOverlay();
     // The window system has uncovered part of the window: the event the window gets instead.
     bool pictureExposed(QEvent::Type type);
@@ -158,7 +156,7 @@ private:
     // Enter or Space pressed the keyboard's button: the arrows drag.
     bool keyDragging_ = false;
     // The window system shows the frozen image as the window's background: the window paints
-    // only the overlay.
+    // only what lies over it.
     bool pictureAttached_ = false;
     // The window is told of its exposure by the window itself, not by the window system.
     bool forwardingExpose_ = false;
