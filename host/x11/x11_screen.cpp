@@ -3,6 +3,7 @@
 #include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
 #include "host/x11/x11_pixel_layout.h"
+#include "host/x11/x11_reply.h"
 
 #include <xcb/shm.h>
 
@@ -16,11 +17,6 @@
 namespace host {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The server's pixel rows (32 bits per pixel, blue in the lowest byte, as Format_RGB32) into
 // the image at the given place.

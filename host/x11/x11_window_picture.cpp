@@ -1,23 +1,14 @@
 #include "host/x11/x11_window_picture.h"
 
+#include "host/x11/x11_reply.h"
+
 #include <QImage>
 
 #include <xcb/shm.h>
 
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
 namespace host {
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-} // namespace
 
 X11WindowPicture::X11WindowPicture(xcb_connection_t* connection, const xcb_screen_t& screen,
                                    const X11Screen& reads)
