@@ -189,15 +189,16 @@ void FrozenScreenWindow::showOverPicture() {
     setAttribute(Qt::WA_UpdatesDisabled, false);
 }
 
-void FrozenScreenWindow::paintOverlay() {
+void FrozenScreenWindow::paintOverlay(bool now) {
     // The labels paint themselves: the window's own paint leaves out what they cover.
     for (QObject* child : children()) {
         auto* label = qobject_cast<QWidget*>(child);
         if (label != nullptr && label->isVisible()) {
-            label->repaint();
+            now ? label->repaint() : label->update();
         }
     }
-    repaint(windowRegion(rubberBand_.pixels() | crosshair()));
+    const QRegion drawn = windowRegion(rubberBand_.pixels() | crosshair());
+    now ? repaint(drawn) : update(drawn);
 }
 
 bool FrozenScreenWindow::pictureExposed(QEvent::Type type) {
@@ -209,8 +210,10 @@ bool FrozenScreenWindow::pictureExposed(QEvent::Type type) {
         forwardingExpose_ = false;
     }
     // The window system has drawn the picture over what it uncovered; left to itself, Qt would
-    // send its own copy of the whole area, painted or not.
-    paintOverlay();
+    // send its own copy of the whole area, painted or not. Qt tells of the map twice more
+    // (its own news of it, then the activation): what comes after the first exposure is painted
+    // once, at the next turn of the event loop.
+    paintOverlay(type == QEvent::Expose);
     return true;
 }
 
@@ -571,7 +574,7 @@ bool FrozenScreenWindow::event(QEvent* event) {
     case QEvent::UpdateLater:
         if (pictureAttached_) {
             // Showing asks for the whole window later: the window system has drawn the picture.
-            paintOverlay();
+            paintOverlay(false);
             return true;
         }
         break;

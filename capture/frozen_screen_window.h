@@ -124,9 +124,9 @@ private:
     QRegion windowRegion(const QRegion& device) const;
     // Shows the window where the window system draws the frozen image itself.
     void showOverPicture();
-    // Paints at once what the window draws over the frozen image: the labels, the outline and
-    // the crosshair.
-    void paintOverlay();
+    // Paints what the window draws over the frozen image: the labels, the outline and the
+    // crosshair; `now`, or at the next turn of the event loop.
+    void paintOverlay(bool now);
     // The window system has uncovered part of the window: the event the window gets instead.
     bool pictureExposed(QEvent::Type type);
     QRect deviceRect(const QRect& windowRect) const;
