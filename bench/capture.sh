@@ -20,8 +20,15 @@ run_on() {
     sleep 0.5
     DISPLAY=$display "$bench"
     for _ in $(seq "$runs"); do firsts+=("$(DISPLAY=$display "$bench" --first)"); done
-    printf '  first freeze of a fresh process, median of %d: %s\n' "$runs" \
-        "$(printf '%s\n' "${firsts[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')"
+    # Each run prints the freeze until shown, and until its picture and instructions are on
+    # the screen.
+    median_of() {
+        printf '%s\n' "${firsts[@]}" | awk -v c="$1" '{print $c}' | sort -n |
+            awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+    }
+    printf '  first freeze of a fresh process, medians of %d: shown %s, picture and its ' "$runs" \
+        "$(median_of 1)"
+    printf 'instructions on the screen %s\n' "$(median_of 2)"
     kill "$openbox_pid" 2>/dev/null || true
 }
 

@@ -4,13 +4,15 @@
 //
 //   capture_bench            medians of repeated runs: bare reads, freeze, release to viewer,
 //                            each with the trace of its steps (timed from its start)
-//   capture_bench --first    one freeze in this fresh process, in milliseconds (--first --trace:
-//                            with its trace)
+//   capture_bench --first    one freeze in this fresh process, in milliseconds: until shown, and
+//                            until its picture and instructions are on the screen (--first
+//                            --trace: with its trace)
 //
 // The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
-// until its first paint has run and the X server has the picture (what the user sees).
+// until the X server shows the picture with the instructions over it (what the user sees).
 #include "app/main_window.h"
 #include "app/session.h"
+#include "bench/x_probe.h"
 #include "capture/capturer.h"
 #include "capture/clipboard_viewer.h"
 #include "capture/frozen_screen_window.h"
@@ -77,10 +79,7 @@ void roundTrip(xcb_connection_t* c) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using probe::median;
 
 double timeMs(const std::function<void()>& work) {
     QElapsedTimer clock;
@@ -97,7 +96,8 @@ void idle(int ms) {
     }
 }
 
-double medianMs(const std::function<void()>& work, const std::function<void()>& reset = {}) {
+std::vector<double> samplesMs(const std::function<void()>& work,
+                              const std::function<void()>& reset = {}) {
     std::vector<double> samples;
     for (int i = 0; i < kRuns; ++i) {
         if (reset) {
@@ -105,7 +105,11 @@ double medianMs(const std::function<void()>& work, const std::function<void()>& 
         }
         samples.push_back(timeMs(work));
     }
-    return median(samples);
+    return samples;
+}
+
+double medianMs(const std::function<void()>& work, const std::function<void()>& reset = {}) {
+    return median(samplesMs(work, reset));
 }
 
 // The bare read: one MIT-SHM GetImage of the root window's area into a segment of its own, the
@@ -207,11 +211,12 @@ void sendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QCoreApplication::sendEvent(&window, &event);
 }
 
-// Notes the first paint event of a window.
+// Notes the first paint of the frozen screen's instructions: they come with the window's first
+// paint, over the picture, whoever draws the picture.
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget& window)
-        : window_(window) {
+        : window_(*window.findChild<QWidget*>(QStringLiteral("instructionsLabel"))) {
         window_.installEventFilter(this);
     }
     ~PaintWatch() override { window_.removeEventFilter(this); }
@@ -242,13 +247,13 @@ double readMs(const Trace& t) {
 
 struct Freeze {
     double shown = 0;   // the frozen-screen window shown, as the program leaves it
-    double painted = 0; // its first paint run and on the X server
+    double painted = 0; // its picture and instructions on the X server
     double read = 0;    // the screen read within it
     Trace trace;
 };
 
 // A section capture from the capture delay timer's tick to the frozen image shown in its
-// window, and on to its first paint on the screen.
+// window, and on to the picture with its instructions on the screen.
 Freeze freezeOnce(MainWindow& mainWindow) {
     armSection(mainWindow);
     capture::FrozenScreenWindow& frozen = mainWindow.capturer().frozenScreen();
@@ -256,10 +261,9 @@ Freeze freezeOnce(MainWindow& mainWindow) {
     PaintWatch watch(frozen);
     trace().start();
     mainWindow.capturer().triggerNow();
-    frozen.repaint(); // paints nothing while the server has not exposed the window yet
     result.shown = double(trace().clock.nsecsElapsed()) / 1e6;
-    // Qt paints the window once the server has exposed it, and flushes that paint at once:
-    // the paint has run when the events that brought it are done.
+    // Qt paints the instructions once the server has exposed the window, and flushes that paint
+    // at once: the paint has run when the events that brought it are done.
     while (!watch.painted() && trace().clock.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
@@ -302,7 +306,7 @@ int main(int argc, char* argv[]) {
     const bool firstOnly = argc > 1 && QByteArray(argv[1]) == "--first";
     if (firstOnly) {
         const Freeze first = freezeOnce(mainWindow);
-        std::printf("%.3f\n", first.shown);
+        std::printf("%.3f %.3f\n", first.shown, first.painted);
         if (argc > 2 && QByteArray(argv[2]) == "--trace") {
             first.trace.print("the first freeze");
         }
@@ -329,15 +333,17 @@ int main(int argc, char* argv[]) {
     // The same read after the 300 ms that a capture waits, as the freeze meets it: caches
     // are no longer warm from the read before.
     const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
-    double bareFreezeMs = 0;
+    std::vector<double> bareFreezes;
     {
         BareFreeze floor(c, *root, size);
-        bareFreezeMs = medianMs([&] { floor.freeze(); },
+        bareFreezes = samplesMs([&] { floor.freeze(); },
                                 [&] {
                                     floor.unmap();
                                     idle(300);
                                 });
     }
+    const probe::Quartiles bareFreeze = probe::quartiles(bareFreezes);
+    const double bareFreezeMs = bareFreeze.median;
 
     std::vector<Freeze> freezes;
     for (int i = 0; i < kRuns; ++i) {
@@ -350,7 +356,8 @@ int main(int argc, char* argv[]) {
         reads.push_back(f.read);
     }
     const double freeze = median(shown);
-    const double freezePainted = median(painted);
+    const probe::Quartiles paintedSpread = probe::quartiles(painted);
+    const double freezePainted = paintedSpread.median;
 
     // A near-full-screen section, from the release to the clipboard set and the viewer shown.
     std::vector<double> releases;
@@ -383,12 +390,15 @@ int main(int argc, char* argv[]) {
         "  freeze (delay timer tick to frozen image shown): %.2f = %.2fx the idle bare read, "
         "%.2fx the back-to-back one\n",
         freeze, freeze / bareIdleMs, freeze / bareMs);
-    std::printf("  freeze to the first paint on the screen: %.2f = %.2fx the idle bare read; the "
-                "read within it %.2f\n",
-                freezePainted, freezePainted / bareIdleMs, median(reads));
-    std::printf("  bare freeze (bare read, map a window, put the picture, on the screen): %.2f = "
-                "%.2fx the idle bare read; the program's freeze to its first paint is %.2fx it\n",
-                bareFreezeMs, bareFreezeMs / bareIdleMs, freezePainted / bareFreezeMs);
+    std::printf("  freeze to the picture and its instructions on the screen: %.2f (quartiles %.2f, "
+                "%.2f) = %.2fx the idle bare read; the read within it %.2f\n",
+                freezePainted, paintedSpread.lower, paintedSpread.upper, freezePainted / bareIdleMs,
+                median(reads));
+    std::printf("  bare freeze (bare read, map a window, put the picture, on the screen): %.2f "
+                "(quartiles %.2f, %.2f) = %.2fx the idle bare read; the program's freeze to its "
+                "picture on the screen is %.2fx it\n",
+                bareFreezeMs, bareFreeze.lower, bareFreeze.upper, bareFreezeMs / bareIdleMs,
+                freezePainted / bareFreezeMs);
     medianRun<Freeze>(freezes, [](const Freeze& f) {
         return f.painted;
     }).trace.print("the median freeze");

@@ -10,6 +10,7 @@
 #include "host/ui/twips.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -65,9 +66,9 @@ FrozenScreenWindow::FrozenScreenWindow(const CaptureSettings& settings, host::Pl
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Qt repaints a whole window whose palette differs when it is active: for this one a second
-    // copy of the whole desktop, right after the first, each time it is shown and takes the
-    // keyboard. The same colours active or not spare it.
+    // The window and its labels look the same whether it has the keyboard or not: the same
+    // colours active or not (event() spares the repaint that Qt makes when the window becomes
+    // active, a second copy of the whole desktop each time it is shown).
     QPalette sameWhenActive = palette();
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto r = static_cast<QPalette::ColorRole>(role);
@@ -159,7 +160,7 @@ void FrozenScreenWindow::showFrozen() {
     } else {
         form_->setTop(shownPlace_.y());
         form_->setLeft(shownPlace_.x());
-        show();
+        showOverPicture();
     }
     raise();
     activateWindow();
@@ -173,6 +174,49 @@ void FrozenScreenWindow::showFrozen() {
     });
 }
 
+void FrozenScreenWindow::showOverPicture() {
+    pictureAttached_ = platform_.windowSystem().attachPicture(this, frozen_);
+    if (!pictureAttached_) {
+        show(); // the window paints the frozen image itself
+        return;
+    }
+    // The window system draws the picture from the map on. Shown as any window, the whole
+    // window would be painted and sent once more: the show marks nothing, and what it asks for
+    // later is cut down to what lies over the picture (event()).
+    windowHandle()->installEventFilter(this);
+    setAttribute(Qt::WA_UpdatesDisabled);
+    show();
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+void FrozenScreenWindow::paintOverlay(bool now) {
+    // The labels paint themselves: the window's own paint leaves out what they cover.
+    for (QObject* child : children()) {
+        auto* label = qobject_cast<QWidget*>(child);
+        if (label != nullptr && label->isVisible()) {
+            now ? label->repaint() : label->update();
+        }
+    }
+    const QRegion drawn = windowRegion(rubberBand_.pixels() | crosshair());
+    now ? repaint(drawn) : update(drawn);
+}
+
+bool FrozenScreenWindow::pictureExposed(QEvent::Type type) {
+    if (type == QEvent::Expose) {
+        // The first exposure tells Qt that the window is on the screen, with nothing to paint.
+        QExposeEvent nothingToPaint{QRegion()};
+        forwardingExpose_ = true;
+        QCoreApplication::sendEvent(windowHandle(), &nothingToPaint);
+        forwardingExpose_ = false;
+    }
+    // The window system has drawn the picture over what it uncovered; left to itself, Qt would
+    // send its own copy of the whole area, painted or not. Qt tells of the map twice more
+    // (its own news of it, then the activation): what comes after the first exposure is painted
+    // once, at the next turn of the event loop.
+    paintOverlay(type == QEvent::Expose);
+    return true;
+}
+
 void FrozenScreenWindow::park() {
     parked_ = true;
     releaseKeyboard();
@@ -182,6 +226,10 @@ void FrozenScreenWindow::park() {
     }
     hide();
     hideRubberBand(); // hidden, the window draws nothing for it
+    if (pictureAttached_) {
+        platform_.windowSystem().detachPicture(this);
+        pictureAttached_ = false;
+    }
 }
 
 void FrozenScreenWindow::showInstructions() {
@@ -390,12 +438,16 @@ bool FrozenScreenWindow::keyboardPointerKey(const QKeyEvent* event) {
 }
 
 void FrozenScreenWindow::updateDevice(const QRegion& device) {
+    update(windowRegion(device));
+}
+
+QRegion FrozenScreenWindow::windowRegion(const QRegion& device) const {
     const double ratio = devicePixelRatio();
     QRegion window;
     for (const QRect& r : device.translated(-imageOffset_)) {
         window += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
     }
-    update(window);
+    return window;
 }
 
 QRect FrozenScreenWindow::deviceRect(const QRect& windowRect) const {
@@ -495,10 +547,52 @@ void FrozenScreenWindow::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+bool FrozenScreenWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: {
+        // Nothing here looks different when the window is active (see the palette), yet Qt
+        // repaints a whole window whose palette differs in any role, and the role that stands
+        // for none always does. The labels get the event as ever.
+        setAttribute(Qt::WA_UpdatesDisabled);
+        const bool handled = QWidget::event(event);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        return handled;
+    }
+    case QEvent::WinIdChange:
+        // The backing store gets its size once the native window exists, not at the first
+        // paint, where a store of another size has the whole window painted.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QBackingStore* store = backingStore(); store && store->size() != size()) {
+                    store->resize(size());
+                }
+            },
+            Qt::QueuedConnection);
+        break;
+    case QEvent::UpdateLater:
+        if (pictureAttached_) {
+            // Showing asks for the whole window later: the window system has drawn the picture.
+            paintOverlay(false);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 bool FrozenScreenWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == windowHandle() && (type == QEvent::WindowStateChange ||
-                                      type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+    if (watched == windowHandle() && pictureAttached_ && !forwardingExpose_ &&
+        (type == QEvent::Expose || type == QEvent::Paint)) {
+        return pictureExposed(type);
+    }
+    if (watched == windowHandle() && fullScreenOn_ != nullptr &&
+        (type == QEvent::WindowStateChange || type == QEvent::FocusIn ||
+         type == QEvent::FocusOut)) {
         // A compositor shows a window's new state (full screen, active or not) once the window
         // has drawn after it, and Qt draws only what changed, at the next frame the compositor
         // asks for, which it does not ask of a window it does not show yet: the window would

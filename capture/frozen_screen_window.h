@@ -4,6 +4,7 @@
 #include "capture/rubber_band.h"
 #include "capture/selection.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -85,7 +86,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Nothing here shows whether the window has the keyboard: Qt's own handlers would repaint
+    // the whole window.
+    void focusInEvent(QFocusEvent* /*event*/) override {}
+    void focusOutEvent(QFocusEvent* /*event*/) override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -114,6 +120,15 @@ private:
     QPointF twipsOf(QPoint device) const;
     // Repaints the window pixels over an area of device pixels.
     void updateDevice(const QRegion& device);
+    // The window pixels over an area of device pixels.
+    QRegion windowRegion(const QRegion& device) const;
+    // Shows the window where the window system draws the frozen image itself.
+    void showOverPicture();
+    // Paints what the window draws over the frozen image: the labels, the outline and the
+    // crosshair; `now`, or at the next turn of the event loop.
+    void paintOverlay(bool now);
+    // The window system has uncovered part of the window: the event the window gets instead.
+    bool pictureExposed(QEvent::Type type);
     QRect deviceRect(const QRect& windowRect) const;
 
     const CaptureSettings& settings_;
@@ -140,6 +155,11 @@ private:
     std::optional<QPoint> keyPointer_;
     // Enter or Space pressed the keyboard's button: the arrows drag.
     bool keyDragging_ = false;
+    // The window system shows the frozen image as the window's background: the window paints
+    // only what lies over it.
+    bool pictureAttached_ = false;
+    // The window is told of its exposure by the window itself, not by the window system.
+    bool forwardingExpose_ = false;
 };
 
 } // namespace capture

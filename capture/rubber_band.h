@@ -21,6 +21,8 @@ public:
 
     QRect twips() const { return twips_; }
     bool isVisible() const { return visible_; }
+    // The pixels the outline covers; none while it is hidden.
+    QRegion pixels() const { return visible_ ? outline() : QRegion(); }
 
     // Each returns the area to repaint.
     QRegion setTwips(const QRect& twips);

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 class QAction;
+class QImage;
 class QWidget;
 
 namespace host {
@@ -41,6 +42,15 @@ public:
     // pixels at a scale above 1 could not name every device pixel. Nothing where the program
     // may not move it.
     virtual void movePointer(QPoint /*devicePixel*/) {}
+
+    // From the window's next map on, the window system itself shows `picture` in it, pixel for
+    // pixel from the window's corner, wherever the window is uncovered: the picture is on the
+    // screen as soon as the window is, and the program draws only what lies over it. The
+    // picture's pixels must stay as they are until detachPicture(). False where the window
+    // system cannot (as here: the program draws the whole window, the picture included).
+    virtual bool attachPicture(QWidget* /*window*/, const QImage& /*picture*/) { return false; }
+    // The window shows no picture of its own any more; nothing when it showed none.
+    virtual void detachPicture(QWidget* /*window*/) {}
 };
 
 } // namespace host

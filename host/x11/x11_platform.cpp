@@ -12,7 +12,7 @@ namespace host {
 struct X11Platform::Services {
     Services(xcb_connection_t* c, const xcb_screen_t& s)
         : screen(c, s, X11Screen::Method::SharedMemory)
-        , windowSystem(c, s.root) {}
+        , windowSystem(c, s, screen) {}
     X11Screen screen;
     X11Clipboard clipboard;
     X11WindowSystem windowSystem;

@@ -3,6 +3,7 @@
 #include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
 #include "host/x11/x11_pixel_layout.h"
+#include "host/x11/x11_reply.h"
 
 #include <xcb/shm.h>
 
@@ -16,11 +17,6 @@
 namespace host {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The server's pixel rows (32 bits per pixel, blue in the lowest byte, as Format_RGB32) into
 // the image at the given place.
@@ -237,6 +233,17 @@ bool X11Screen::showsSegment(const QImage& image) const {
     const std::uint8_t* bits = image.constBits();
     return segment_.data != nullptr && bits >= segment_.data &&
            bits < segment_.data + segment_.size;
+}
+
+std::optional<X11Screen::SharedPlace> X11Screen::sharedPlaceOf(const QImage& image) const {
+    if (!showsSegment(image)) {
+        return std::nullopt;
+    }
+    const std::size_t offset = std::size_t(image.constBits() - segment_.data);
+    if (offset + std::size_t(image.sizeInBytes()) > segment_.size) {
+        return std::nullopt;
+    }
+    return SharedPlace{segment_.id, static_cast<std::uint32_t>(offset)};
 }
 
 bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {

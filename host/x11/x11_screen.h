@@ -39,6 +39,14 @@ public:
     // The monitors changed: a desktop that grew gets its segment now, not at the next capture.
     void followDesktop();
 
+    // Where a picture lies in the memory the server reads the screen into: the server's name for
+    // the segment and the offset of the picture's first pixel. None for a picture elsewhere.
+    struct SharedPlace {
+        std::uint32_t segment = 0;
+        std::uint32_t offset = 0;
+    };
+    std::optional<SharedPlace> sharedPlaceOf(const QImage& image) const;
+
     // Memory the server reads the screen into, shared with this process.
     struct Segment {
         std::uint32_t id = 0;          // the server's name for it

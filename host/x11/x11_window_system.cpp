@@ -83,4 +83,14 @@ void X11WindowSystem::movePointer(QPoint devicePixel) {
     xcb_flush(connection_);
 }
 
+bool X11WindowSystem::attachPicture(QWidget* window, const QImage& picture) {
+    return picture_.attach(static_cast<xcb_window_t>(window->winId()), picture);
+}
+
+void X11WindowSystem::detachPicture(QWidget* window) {
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        picture_.detach(static_cast<xcb_window_t>(window->winId()));
+    }
+}
+
 } // namespace host

@@ -308,6 +308,58 @@ TEST_F(CaptureE2e, TheFrozenScreenShowsNoWindowOfOurs) {
     EXPECT_TRUE(session.waitForWindow("Save As"));
 }
 
+// A window that comes and goes over the frozen screen (a notification, say) leaves it as it
+// was: the frozen picture and the instructions, and during a drag the outline and the read-out.
+TEST_F(CaptureE2e, AWindowPassingOverTheFrozenScreenLeavesItAsItWas) {
+    // The screen once two screenshots in a row are alike: whatever was to be drawn is drawn.
+    const auto settled = [&](const std::string& name) {
+        std::filesystem::path shot = session.screenshot(name + "-a.png");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto again = session.screenshot(name + "-b.png");
+                const bool alike = differingPixels(shot, again) == 0;
+                std::filesystem::rename(again, shot);
+                return alike;
+            },
+            5s, 200ms))
+            << name << " does not settle";
+        return shot;
+    };
+    const auto passOver = [&](const std::filesystem::path& before, Rect over) {
+        const CommandResult passed =
+            session.run({PASSING_WINDOW, std::to_string(over.x), std::to_string(over.y),
+                         std::to_string(over.width), std::to_string(over.height), "300"});
+        ASSERT_EQ(passed.exitCode, 0) << "the passing window did not show";
+        const std::string after = "after-" + before.filename().string();
+        EXPECT_TRUE(
+            waitUntil([&] { return differingPixels(before, session.screenshot(after)) == 0; }, 5s))
+            << after << " is not " << before.filename();
+    };
+    const auto notPattern = [&](const std::filesystem::path& shot, Rect area) {
+        return area.width * area.height -
+               readImage(shot, area).pixelsMatchingPattern({area.x, area.y});
+    };
+
+    session.key("F8");
+    ASSERT_TRUE(waitForFrozenScreen());
+    const auto instructions = settled("instructions");
+    const Rect instructionsBox{0, 0, 213, 113};
+    ASSERT_GT(notPattern(instructions, instructionsBox), 213 * 113 / 2) << "no instructions";
+    // Over part of the instructions and of the picture beside and below them.
+    passOver(instructions, {100, 50, 300, 200});
+
+    ASSERT_NO_FATAL_FAILURE(startDrag({400, 300}));
+    session.mouseMove(700, 600);
+    const auto dragging = settled("dragging");
+    const Rect topEdge{401, 300, 298, 1};
+    ASSERT_EQ(readImage(dragging, topEdge).pixelsMatchingPattern({topEdge.x, topEdge.y}), 0)
+        << "no outline along y = 300";
+    // Over the read-out and the corner where two edges of the outline meet.
+    passOver(dragging, {350, 250, 200, 100});
+    session.mouseUp();
+    clipboardOfSize({298, 298});
+}
+
 TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {
     const auto blue = session.folder() / "blue.png";
     session.run({"convert", "-size", "50x40", "xc:blue", blue.string()});

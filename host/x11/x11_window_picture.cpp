@@ -1,0 +1,89 @@
+#include "host/x11/x11_window_picture.h"
+
+#include "host/x11/x11_reply.h"
+
+#include <QImage>
+
+#include <xcb/shm.h>
+
+#include <limits>
+
+namespace host {
+
+X11WindowPicture::X11WindowPicture(xcb_connection_t* connection, const xcb_screen_t& screen,
+                                   const X11Screen& reads)
+    : connection_(connection)
+    , rootVisual_(screen.root_visual)
+    , rootDepth_(screen.root_depth)
+    , reads_(reads) {}
+
+bool X11WindowPicture::sharedPixmaps() {
+    if (!sharedPixmaps_) {
+        Reply<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
+        sharedPixmaps_ = version && version->shared_pixmaps != 0 &&
+                         version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+    }
+    return *sharedPixmaps_;
+}
+
+bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
+    if (window == checkedWindow_) {
+        return true;
+    }
+    const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(connection_, window);
+    const xcb_get_window_attributes_cookie_t attributes =
+        xcb_get_window_attributes(connection_, window);
+    Reply<xcb_get_geometry_reply_t> place(xcb_get_geometry_reply(connection_, geometry, nullptr));
+    Reply<xcb_get_window_attributes_reply_t> kind(
+        xcb_get_window_attributes_reply(connection_, attributes, nullptr));
+    if (!place || !kind || place->depth != rootDepth_ || kind->visual != rootVisual_) {
+        return false;
+    }
+    checkedWindow_ = window;
+    return true;
+}
+
+bool X11WindowPicture::attach(xcb_window_t window, const QImage& picture) {
+    const std::optional<X11Screen::SharedPlace> place = reads_.sharedPlaceOf(picture);
+    constexpr int kLargest = std::numeric_limits<std::int16_t>::max();
+    if (!place || picture.isNull() || picture.width() > kLargest || picture.height() > kLargest ||
+        picture.bytesPerLine() != qsizetype(picture.width()) * 4 || !laidOutAsRoot(window)) {
+        return false;
+    }
+    const auto width = static_cast<std::uint16_t>(picture.width());
+    const auto height = static_cast<std::uint16_t>(picture.height());
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_void_cookie_t filled;
+    if (sharedPixmaps()) {
+        filled = xcb_shm_create_pixmap_checked(connection_, pixmap, window, width, height,
+                                               rootDepth_, place->segment, place->offset);
+    } else {
+        xcb_create_pixmap(connection_, rootDepth_, pixmap, window, width, height);
+        const xcb_gcontext_t gc = xcb_generate_id(connection_);
+        xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
+        filled = xcb_shm_put_image_checked(connection_, pixmap, gc, width, height, 0, 0, width,
+                                           height, 0, 0, rootDepth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                                           place->segment, place->offset);
+        xcb_free_gc(connection_, gc);
+    }
+    const xcb_void_cookie_t set =
+        xcb_change_window_attributes_checked(connection_, window, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_free_pixmap(connection_, pixmap); // the window keeps it while it shows it
+    // One round trip answers both: the window is mapped only after it.
+    Reply<xcb_generic_error_t> fillError(xcb_request_check(connection_, filled));
+    Reply<xcb_generic_error_t> setError(xcb_request_check(connection_, set));
+    if (fillError || setError) {
+        detach(window);
+        return false;
+    }
+    return true;
+}
+
+void X11WindowPicture::detach(xcb_window_t window) {
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_BACK_PIXMAP, &none);
+    xcb_flush(connection_);
+}
+
+} // namespace host
