@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole-process benchmarks on Xvfb servers with openbox: start-up beside a bare Qt
 # window and the idle memory at 1920x1080 and 3840x2160; the release of a section and F9 as
-# another program sees them, at 1920x1080, 3840x2160 and 7680x4320; the memory of a capture, its
-# PNG and GIF saves and a second capture at each size.
+# another program sees them, at 1920x1080, 3840x2160 and 7680x4320, the first of each in fresh
+# processes beside the next, and F9 beside a bare window of the viewer's size leaving the
+# screen; the memory of a capture, its PNG and GIF saves and a second capture at each size.
 #
 #   bench/process.sh [BUILD_DIR]      RUNS=N (default 7), TRACE=1 prints the program's traces
 set -euo pipefail
@@ -25,8 +26,8 @@ for size in 1920x1080 3840x2160 7680x4320; do
     echo "Xvfb $size"
     picture=$corpus/desktop-$size.png
     [ -f "$picture" ] || picture=$corpus/desktop-3840x2160.png
-    what=(release f9)
-    [ "$size" = 7680x4320 ] || what=(startup release f9)
+    what=(first release f9)
+    [ "$size" = 7680x4320 ] || what=(startup first release f9)
     DISPLAY=$display "$build/bench/process_bench" --runs "$runs" --skrimo "$build/skrimo" \
         --bare "$build/bench/bare_window" --picture "$picture" "${trace[@]}" "${what[@]}"
     DISPLAY=$display "$build/bench/memory_bench"

@@ -13,7 +13,12 @@
 //             (`xclip -o`, started as soon as it is offered); beside a clipboard set by
 //             `xclip -i` of a PNG file, seen and pasted the same way
 //   f9        F9 until the clipboard offers the picture, beside the timer plus that floor;
-//             then the process's peak memory
+//             then the process's peak memory, and the least that the viewer's leaving the
+//             screen before the read costs: a bare window of its size hidden until the screen is
+//             read
+//   first     the first release of a fresh process and the first F9 of another, each beside
+//             the next one of the same process and the clipboard's floor: the first capture
+//             must cost what later ones do
 //   Each capture row gives the quartiles of its runs beside the median.
 //   --trace   prints the program's own trace of the last release and F9 (its skrimo.trace
 //             lines, timed from the release or the key)
@@ -32,6 +37,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -333,8 +339,55 @@ Seen f9Once(XProbe& x, long pid, double& startedMs) {
     return watchCapture(x, pid, start);
 }
 
+// The program started with its trace lines going to `traceFile`, when one is named.
+std::unique_ptr<Process> startTraced(const std::string& skrimo, const std::string& traceFile) {
+    if (!traceFile.empty()) {
+        setenv("QT_LOGGING_RULES", "skrimo.trace.debug=true", 1);
+        setenv("QT_MESSAGE_PATTERN", "%{time boot} %{message}", 1);
+    }
+    auto app = std::make_unique<Process>(std::vector<std::string>{skrimo}, traceFile);
+    unsetenv("QT_LOGGING_RULES");
+    unsetenv("QT_MESSAGE_PATTERN");
+    return app;
+}
+
+using CaptureOnce = Seen (*)(XProbe&, long, double&);
+
+// The first capture of fresh processes beside the next one of each, until the clipboard offers
+// the picture; `floor` is what it is beside, named `floorName`.
+void firstCaptures(XProbe& x, const std::string& skrimo, int runs, const char* what,
+                   CaptureOnce once, const char* floorName, double floor,
+                   const std::string& traceFile) {
+    std::vector<double> firsts, nexts, ratios;
+    double lastFirstMs = -1; // on the monotonic clock
+    for (int i = 0; i < runs; ++i) {
+        const std::unique_ptr<Process> app = startTraced(skrimo, traceFile);
+        focusMainWindow(x, app->pid());
+        sleepMs(1500); // the warm-up after the map
+        firsts.push_back(once(x, app->pid(), lastFirstMs).clipboardMs);
+        sleepMs(300);
+        double unused = 0;
+        nexts.push_back(once(x, app->pid(), unused).clipboardMs);
+        ratios.push_back(firsts.back() / nexts.back());
+        app->stop();
+    }
+    const probe::Quartiles first = probe::quartiles(firsts);
+    const probe::Quartiles next = probe::quartiles(nexts);
+    const probe::Quartiles ratio = probe::quartiles(ratios);
+    std::printf("  first %s of a fresh process until the clipboard offers it: %.1f (quartiles "
+                "%.1f-%.1f); the next of the same process %.1f (quartiles %.1f-%.1f); %s "
+                "%.1f; first/next pairs %.2fx (quartiles %.2f-%.2f)\n",
+                what, first.median, first.lower, first.upper, next.median, next.lower, next.upper,
+                floorName, floor, ratio.median, ratio.lower, ratio.upper);
+    if (!traceFile.empty()) {
+        printTrace((std::string("the last first ") + what).c_str(), traceFile, lastFirstMs);
+    }
+}
+
 void captures(XProbe& x, const std::string& skrimo, const std::string& picture, int runs,
-              bool release, bool f9, bool withTrace, double frameMb) {
+              const std::set<std::string>& what, bool withTrace, double frameMb) {
+    const bool release = what.count("release") > 0;
+    const bool f9 = what.count("f9") > 0;
     const Seen floors = medians(runs, [&] { return clipboardFloor(x, picture); }).median;
     const double floor = floors.clipboardMs;
     const double floorPaste = floors.pastedMs;
@@ -344,13 +397,18 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
 
     const std::string traceFile =
         withTrace ? "/tmp/process_bench_trace." + std::to_string(getpid()) : "";
-    if (withTrace) {
-        setenv("QT_LOGGING_RULES", "skrimo.trace.debug=true", 1);
-        setenv("QT_MESSAGE_PATTERN", "%{time boot} %{message}", 1);
+    if (what.count("first") > 0) {
+        firstCaptures(x, skrimo, runs, "release", releaseOnce, "the floor", floor, traceFile);
+        firstCaptures(x, skrimo, runs, "F9", f9Once, "timer + floor", kTimerMs + floor, traceFile);
     }
-    Process app({skrimo}, traceFile);
-    unsetenv("QT_LOGGING_RULES");
-    unsetenv("QT_MESSAGE_PATTERN");
+    if (!release && !f9) {
+        if (withTrace) {
+            std::remove(traceFile.c_str());
+        }
+        return;
+    }
+    const std::unique_ptr<Process> started = startTraced(skrimo, traceFile);
+    Process& app = *started;
     double lastReleaseMs = -1, lastF9Ms = -1; // on the monotonic clock
     focusMainWindow(x, app.pid());
     sleepMs(1500); // the warm-up after the map
@@ -366,9 +424,11 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
                     runsSeen.clipboard.lower - floor, runsSeen.clipboard.upper - floor,
                     seen.viewerMs, seen.pastedMs, seen.pastedMs - floorPaste);
     }
+    double f9Ms = -1;
     if (f9) {
         const SeenRuns runsSeen = medians(runs, [&] { return f9Once(x, app.pid(), lastF9Ms); });
         const Seen& seen = runsSeen.median;
+        f9Ms = seen.clipboardMs;
         const double timerAndFloor = kTimerMs + floor;
         std::printf("  F9 until the clipboard offers the picture: %.1f (timer %d + floor + "
                     "%.1f, quartiles +%.1f to +%.1f); viewer mapped %.1f; pasted as PNG %.1f "
@@ -378,7 +438,24 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
                     runsSeen.clipboard.upper - timerAndFloor, seen.viewerMs, seen.pastedMs,
                     seen.pastedMs - kTimerMs - floorPaste);
     }
+    // The viewer leaves the screen at each F9: the least that costs, with the viewer's size.
+    std::pair<int, int> viewerSize(0, 0);
+    if (f9) {
+        viewerSize = x.sizeOf(x.viewableWindowOf(app.pid(), "Clipboard Viewer"));
+    }
     const double peak = app.stop();
+    if (f9 && viewerSize.first > 0) {
+        std::vector<double> leaves;
+        for (int i = 0; i < runs; ++i) {
+            leaves.push_back(x.bareLeaveAndReadMs(viewerSize.first, viewerSize.second));
+        }
+        const probe::Quartiles leave = probe::quartiles(leaves);
+        std::printf("  bare window of the viewer's size (%dx%d) hidden under the window manager "
+                    "until it is off the screen and the screen is read: %.1f (quartiles "
+                    "%.1f-%.1f); F9 is timer + floor + that + %.1f\n",
+                    viewerSize.first, viewerSize.second, leave.median, leave.lower, leave.upper,
+                    f9Ms - kTimerMs - floor - leave.median);
+    }
     if (withTrace) {
         if (release) {
             printTrace("the last release", traceFile, lastReleaseMs);
@@ -417,12 +494,12 @@ int main(int argc, char* argv[]) {
         }
     }
     if (what.empty()) {
-        what = {"startup", "release", "f9"};
+        what = {"startup", "release", "f9", "first"};
     }
     if (skrimo.empty() || (what.count("startup") && bare.empty()) ||
-        ((what.count("release") || what.count("f9")) && picture.empty())) {
+        ((what.count("release") || what.count("f9") || what.count("first")) && picture.empty())) {
         std::fprintf(stderr, "usage: process_bench --skrimo PATH --bare PATH --picture PNG "
-                             "[--runs N] [startup] [release] [f9]\n");
+                             "[--runs N] [startup] [release] [f9] [first]\n");
         return 2;
     }
     try {
@@ -433,9 +510,8 @@ int main(int argc, char* argv[]) {
         if (what.count("startup")) {
             startup(x, skrimo, bare, runs, frameMb);
         }
-        if (what.count("release") || what.count("f9")) {
-            captures(x, skrimo, picture, runs, what.count("release") > 0, what.count("f9") > 0,
-                     withTrace, frameMb);
+        if (what.count("release") || what.count("f9") || what.count("first")) {
+            captures(x, skrimo, picture, runs, what, withTrace, frameMb);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "process_bench: %s\n", e.what());

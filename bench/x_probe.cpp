@@ -2,8 +2,11 @@
 
 #include "host/x11/x11_key_hold.h"
 
+#include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/uio.h>
 
 #include <algorithm>
@@ -111,6 +114,88 @@ std::string XProbe::nameOf(xcb_window_t window) {
 int XProbe::widthOf(xcb_window_t window) {
     auto r = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
     return r ? r->width : 0;
+}
+
+std::pair<int, int> XProbe::sizeOf(xcb_window_t window) {
+    auto r = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    return r ? std::pair<int, int>(r->width, r->height) : std::pair<int, int>(0, 0);
+}
+
+xcb_window_t XProbe::frameOf(xcb_window_t window) {
+    for (int depth = 0; depth < 8; ++depth) {
+        auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        if (!tree || tree->parent == screen_->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        window = tree->parent;
+    }
+    return window;
+}
+
+double XProbe::bareLeaveAndReadMs(int windowWidth, int windowHeight) {
+    const std::size_t bytes = std::size_t(width()) * std::size_t(height()) * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        throw std::runtime_error("no shared memory for the bare read");
+    }
+    void* data = shmat(id, nullptr, 0);
+    shmctl(id, IPC_RMID, nullptr);
+    if (data == reinterpret_cast<void*>(-1)) {
+        throw std::runtime_error("no shared memory for the bare read");
+    }
+    std::memset(data, 0, bytes);
+    const std::uint32_t segment = xcb_generate_id(c_);
+    xcb_shm_attach(c_, segment, static_cast<std::uint32_t>(id), 0);
+    const auto readScreen = [&] {
+        reply(xcb_shm_get_image_reply(c_,
+                                      xcb_shm_get_image(c_, screen_->root, 0, 0,
+                                                        static_cast<std::uint16_t>(width()),
+                                                        static_cast<std::uint16_t>(height()), ~0u,
+                                                        XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                                      nullptr));
+    };
+    readScreen(); // both this process and the server have touched the pages
+
+    const xcb_window_t window = xcb_generate_id(c_);
+    const std::uint32_t background = screen_->white_pixel;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, 0, 0,
+                      static_cast<std::uint16_t>(windowWidth),
+                      static_cast<std::uint16_t>(windowHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen_->root_visual, XCB_CW_BACK_PIXEL, &background);
+    xcb_map_window(c_, window);
+    xcb_flush(c_);
+    const Clock::time_point asked = Clock::now();
+    while (!viewable(window)) {
+        if (msSince(asked) > 5000) {
+            throw std::runtime_error("the bare window was not mapped");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // framed and painted by then
+    const xcb_window_t frame = frameOf(window);
+
+    const Clock::time_point start = Clock::now();
+    xcb_unmap_window(c_, window);
+    // Withdrawn as a program withdraws it: the window manager hears of it from the root too.
+    xcb_unmap_notify_event_t withdrawn{};
+    withdrawn.response_type = XCB_UNMAP_NOTIFY;
+    withdrawn.event = screen_->root;
+    withdrawn.window = window;
+    xcb_send_event(c_, 0, screen_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&withdrawn));
+    xcb_flush(c_);
+    while (viewable(frame) && msSince(start) < 5000) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    readScreen();
+    const double ms = msSince(start);
+
+    xcb_destroy_window(c_, window);
+    xcb_shm_detach(c_, segment);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    shmdt(data);
+    return ms;
 }
 
 bool XProbe::viewable(xcb_window_t window) {

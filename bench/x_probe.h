@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace probe {
@@ -58,6 +59,14 @@ public:
     // A keysym (0xffc6 is F9) pressed and released.
     void tapKey(std::uint32_t keysym);
 
+    // The width and height of a window, 0 by 0 when it is gone.
+    std::pair<int, int> sizeOf(xcb_window_t window);
+    // The least that a program's window leaving the screen before a read of it costs: a window
+    // of the given size, mapped under the window manager, hidden as a program hides it, until
+    // its frame is off the screen and the whole screen has been read through MIT-SHM, in
+    // milliseconds. The server repaints what the window uncovers before it answers the read.
+    double bareLeaveAndReadMs(int windowWidth, int windowHeight);
+
     // Makes a window of ours the CLIPBOARD's owner: whatever the clipboard offered before is
     // gone, and the next owner shows by its change.
     void takeClipboard();
@@ -71,6 +80,8 @@ private:
     long pidOf(xcb_window_t window);
     std::string nameOf(xcb_window_t window);
     bool viewable(xcb_window_t window);
+    // The window manager's frame around the window, or the window when it has none.
+    xcb_window_t frameOf(xcb_window_t window);
     int widthOf(xcb_window_t window);
     void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
 

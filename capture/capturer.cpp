@@ -28,12 +28,12 @@ const QPoint kSurfaceOrigin(1, 39);
 
 // `area` of the image; parts of it beyond the image are black. The whole image is the image
 // itself, shared: the screen reads the next freeze into other memory.
-QImage copyArea(const QImage& source, const QRect& area) {
+QImage copyArea(const QImage& source, const QRect& area, host::PreparedCopy& memory) {
     if (area == source.rect()) {
         return source;
     }
     if (source.rect().contains(area)) {
-        return source.copy(area); // keeps the format; a plain copy per row
+        return memory.copy(source, area); // keeps the format; a plain copy per row
     }
     QImage part(area.size(), QImage::Format_RGB32);
     part.fill(Qt::black);
@@ -119,7 +119,12 @@ void Capturer::prepare() {
 void Capturer::arm(CaptureKind kind, const QString& delayText) {
     // A whole-screen capture took the frozen image along as its picture: the read gets its
     // memory now, before the delay, as the first capture's does.
-    platform_.screen().prepare(platform_.screen().desktopPixels(), frozenScreen().frozenImage());
+    const QRect desktop = platform_.screen().desktopPixels();
+    platform_.screen().prepare(desktop, frozenScreen().frozenImage());
+    if (kind == CaptureKind::Section) {
+        // The section's copy gets its memory now too: the hand-off then copies rows only.
+        sectionCopy_.prepare(std::size_t(desktop.width()) * std::size_t(desktop.height()) * 4);
+    }
     captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
     qCDebug(lcTrace, "armed: the capture in %d ms", captureDelayTimer_->interval());
     kind_ = kind;
@@ -223,6 +228,7 @@ void Capturer::showFrozen(CaptureKind kind, const QString& failure) {
         // Nothing was captured: the picture held before is held again.
         heldImage_.replace(heldBeforeFreeze_);
         heldBeforeFreeze_ = QImage();
+        sectionCopy_.release();
         otherWindows_.restore();
         emit failed(failure);
         return;
@@ -269,6 +275,7 @@ void Capturer::takeSelection(const QRect& area) {
         return;
     }
     host::releaseInBackground(heldBeforeFreeze_);
+    sectionCopy_.release(); // left over where the section was the whole desktop
     parkFrozenScreens();
     otherWindows_.restore();
     qCDebug(lcTrace, "frozen screen parked");
@@ -279,6 +286,8 @@ void Capturer::cancel() {
     // Nothing was captured: the picture held before is held again.
     heldImage_.replace(heldBeforeFreeze_);
     heldBeforeFreeze_ = QImage();
+    // Idle, the program holds no memory for a capture to come.
+    sectionCopy_.release();
     parkFrozenScreens();
     otherWindows_.restore();
     emit cancelled();
@@ -287,7 +296,7 @@ void Capturer::cancel() {
 bool Capturer::handOff(const QRect& area) {
     host::Clipboard& clipboard = platform_.clipboard();
     bool complete = host::guarded("clearing the clipboard", [&] { clipboard.clear(); });
-    const QImage stagingImage = copyArea(frozenScreen().frozenImage(), area);
+    const QImage stagingImage = copyArea(frozenScreen().frozenImage(), area, sectionCopy_);
     qCDebug(lcTrace, "area copied");
     complete &= host::guarded("putting the picture on the clipboard",
                               [&] { clipboard.setImage(stagingImage); });

@@ -2,6 +2,7 @@
 
 #include "capture/capture_settings.h"
 #include "capture/other_windows.h"
+#include "host/imaging/prepared_copy.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -97,6 +98,8 @@ private:
     std::vector<std::unique_ptr<FrozenScreenWindow>> frozenScreens_;
     QTimer* captureDelayTimer_ = nullptr;
     OtherWindows otherWindows_;
+    // Memory for the section's copy, readied while a section capture is armed.
+    host::PreparedCopy sectionCopy_;
     CaptureKind kind_ = CaptureKind::Section;
     QString delayText_;
     // What the freeze took from the held image, given back when the capture is cancelled.

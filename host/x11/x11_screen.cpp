@@ -119,11 +119,16 @@ X11Screen::~X11Screen() {
     releaseSharedMemory();
 }
 
-void X11Screen::releaseSharedMemory() {
+void X11Screen::detachFromServer() {
     if (segment_.id != 0) {
         xcb_shm_detach(connection_, segment_.id);
         xcb_flush(connection_);
+        segment_.id = 0;
     }
+}
+
+void X11Screen::releaseSharedMemory() {
+    detachFromServer();
     // Detached from this process once no picture shows it any more.
     segment_ = Segment();
 }
@@ -148,8 +153,12 @@ void X11Screen::prepare(const QRect& area, QImage& into) {
         return;
     }
     if (!nextSegment_.valid() && !segmentReady(area, into)) {
-        nextSegment_ =
-            std::async(std::launch::async, makeSegment, connection_, root_, desktopPixels().size());
+        // No read goes to this segment any more: the server lets go of it now, during the
+        // delay. Its detach takes the server milliseconds for a large desktop, which the read
+        // would otherwise wait behind.
+        const QSize desktop = desktopPixels().size(); // asked before the server is busy
+        detachFromServer();
+        nextSegment_ = std::async(std::launch::async, makeSegment, connection_, root_, desktop);
     }
     // Reads show the segment itself.
 }
@@ -158,7 +167,7 @@ bool X11Screen::segmentReady(const QRect& area, const QImage& into) const {
     // Each picture made by a read holds the mapping once, besides this screen: `into` may be
     // one, as long as no other picture shares it.
     const long intoHolds = showsSegment(into) && into.isDetached() ? 1 : 0;
-    return std::size_t(area.width()) * area.height() * 4 <= segment_.size &&
+    return segment_.id != 0 && std::size_t(area.width()) * area.height() * 4 <= segment_.size &&
            segment_.mapping.use_count() <= 1 + intoHolds;
 }
 

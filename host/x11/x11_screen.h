@@ -56,6 +56,8 @@ private:
     void use(std::optional<Segment> made);
     // The segment being made on its thread, once it is there.
     void takeNextSegment();
+    // The server lets go of the segment; the pictures that show it keep it.
+    void detachFromServer();
     void releaseSharedMemory();
     // Whether a read of `area` can go to the segment as it is: it is large enough, and no
     // picture but `into` shows it.

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace e2e {
@@ -213,15 +216,59 @@ std::size_t traced(const std::string& log, const std::string& line) {
     return count;
 }
 
-// Gives every thread of the process this nice value: at 19 the program gets the processor only
-// when nothing else wants it, so its steps take long enough for the test to meet them.
-void setNice(long long pid, int nice) {
-    std::error_code error;
-    for (const fs::directory_entry& task :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(std::stol(task.path().filename())), nice);
+// Slows a process down to a crawl while it lives: every thread of it at nice 19 on one
+// processor, which a busy loop of the test's own at the normal priority keeps wanting, so the
+// process gets a sliver of that processor (about 1.5 %) however busy or idle the machine is,
+// and its steps last long enough for the test to meet them. Threads it starts meanwhile
+// inherit both. The destructor gives the process its priority and processors back.
+class Crawl {
+public:
+    explicit Crawl(long long pid)
+        : pid_(pid) {
+        CPU_ZERO(&everywhere_);
+        ::sched_getaffinity(0, sizeof everywhere_, &everywhere_);
+        int processor = 0;
+        while (!CPU_ISSET(processor, &everywhere_)) {
+            ++processor;
+        }
+        CPU_ZERO(&one_);
+        CPU_SET(processor, &one_);
+        spinner_ = std::thread([this] {
+            ::sched_setaffinity(0, sizeof one_, &one_);
+            while (!stop_.load(std::memory_order_relaxed)) {
+            }
+        });
+        forEachThread([this](pid_t thread) {
+            ::sched_setaffinity(thread, sizeof one_, &one_);
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 19);
+        });
     }
-}
+    ~Crawl() {
+        forEachThread([this](pid_t thread) {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 0);
+            ::sched_setaffinity(thread, sizeof everywhere_, &everywhere_);
+        });
+        stop_ = true;
+        spinner_.join();
+    }
+    Crawl(const Crawl&) = delete;
+    Crawl& operator=(const Crawl&) = delete;
+
+private:
+    template <typename Step> void forEachThread(Step step) const {
+        std::error_code error;
+        for (const fs::directory_entry& task :
+             fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            step(static_cast<pid_t>(std::stol(task.path().filename())));
+        }
+    }
+
+    long long pid_;
+    cpu_set_t everywhere_;
+    cpu_set_t one_;
+    std::atomic<bool> stop_{false};
+    std::thread spinner_;
+};
 
 // A delayed capture falls due while a JPG save is at work: the program is held still (SIGSTOP)
 // once its trace shows the save begun and not yet at its yield to the event loop, and let go
@@ -259,12 +306,12 @@ TEST(DelayedCaptureDuringASave, WaitsForTheSaveAndIsKept) {
         << app.errorOutput();
     const auto armed = std::chrono::steady_clock::now();
 
-    setNice(app.pid(), 19); // the save takes its time, even on an idle machine
+    auto crawl = std::make_unique<Crawl>(app.pid()); // the save takes its time
     clickOk(session, dialog);
-    ASSERT_TRUE(waitUntil([&] { return traced(app.errorOutput(), "save begins") == 1; }, 10s, 1ms))
+    ASSERT_TRUE(waitUntil([&] { return traced(app.errorOutput(), "save begins") == 1; }, 30s, 1ms))
         << "OK started no save";
     ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGSTOP), 0);
-    setNice(app.pid(), 0);
+    crawl.reset();
     const std::string held = app.errorOutput();
     const bool beforeTheYield = traced(held, "save yields") == 0 && traced(held, kTrigger) == 1;
     std::this_thread::sleep_until(armed + 2300ms + 700ms); // the delay has run out meanwhile

@@ -36,9 +36,6 @@ constexpr const char* kAcrossOnGnome =
     "on the second output is not the screen's (cause not yet known)";
 const std::vector<KnownFault> kKnownFaults{
     {Desktop::Gnome, "SectionAcrossTheOutputs", kAcrossOnGnome},
-    {Desktop::Sway, "SilentClipboardOwnerFreezesNothing",
-     "the program answers at once, but once the owner has given up the viewer still shows the "
-     "picture read before it instead of its plain background (cause not yet known)"},
 };
 
 // Where each desktop puts its outputs, and what the pattern covers.
@@ -561,9 +558,13 @@ TEST_F(OnWayland, SilentClipboardOwnerFreezesNothing) {
         GTEST_SKIP() << "the silent owner needs the wlroots data-control protocol, and the case "
                         "moves the keyboard between windows with swaymsg: sway only";
     }
+    // Gives the window the keyboard and waits until the program has taken it: the toolkit settles
+    // which window is active only after a round trip with the compositor, so a window that loses
+    // the keyboard and gets it back before that stays active and reads nothing anew.
     const auto focus = [](const std::string& title) {
         ASSERT_EQ(session->run({"swaymsg", "[title=\"^" + title + "$\"] focus"}).exitCode, 0)
             << title;
+        session->waitUntilSkrimoHasKeyboard();
     };
     // Where the viewer shows the top-left corner of the clipboard's picture (none: its plain
     // background).
@@ -603,7 +604,6 @@ TEST_F(OnWayland, SilentClipboardOwnerFreezesNothing) {
     for (int activation = 0; activation < 3; ++activation) {
         SCOPED_TRACE("activation " + std::to_string(activation));
         focus(kMainTitle);
-        session->waitUntilSkrimoHasKeyboard();
         const auto activated = std::chrono::steady_clock::now();
         focus(kViewerTitle);
         session->key("p", "ctrl");
@@ -619,11 +619,19 @@ TEST_F(OnWayland, SilentClipboardOwnerFreezesNothing) {
     EXPECT_NE(skrimo.standardError().find("the clipboard's owner does not send its image/png"),
               std::string::npos)
         << "the program did not give up on the owner";
-    // Nothing came: the viewer shows its plain background.
-    const Image shown = viewerArea();
-    ASSERT_FALSE(shown.pixels.empty()) << "no viewer";
-    EXPECT_EQ(shown.count(sentColour), 0);
-    EXPECT_EQ(shown.count(shown.pixels.front()), 100 * 80);
+    // Nothing came: the viewer shows its plain background once the program has given up on the
+    // read of its last activation. Each activation asks anew and only the latest read is shown,
+    // so until then the viewer may still show what it showed before.
+    Image shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = viewerArea();
+            return !shown.pixels.empty() && shown.count(sentColour) == 0 &&
+                   shown.count(shown.pixels.front()) == 100 * 80;
+        },
+        3s, 200ms))
+        << "the viewer does not show its plain background: " << shown.count(sentColour)
+        << " of its pixels show the picture read before";
     EXPECT_TRUE(session->waitForView([](const View& v) { return titled(v, kMainTitle); }));
     // The cases after this one find no clipboard that never answers.
     owner.stop();
