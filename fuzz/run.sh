@@ -13,7 +13,8 @@ seconds=$2
 
 if [ ! -f "$dir/build.ninja" ]; then
     CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSKRIMO_FUZZ=ON -DSKRIMO_WARNINGS_AS_ERRORS=ON \
-        -DSKRIMO_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
+        -DSKRIMO_SANITIZE=address,undefined,fuzzer-no-link -DCMAKE_UNITY_BUILD=ON \
+        -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 fi
 # The fuzz targets alone: the rest of the tree is built and tested by the other builds.
 cmake --build "$dir" --parallel "$(nproc)" --target fuzz/all

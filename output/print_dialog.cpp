@@ -27,8 +27,8 @@ namespace output {
 
 namespace {
 
-constexpr int kWidth = 5970;  // twips
-constexpr int kHeight = 2025; // twips
+constexpr int kPrintDialogWidth = 5970;  // twips
+constexpr int kPrintDialogHeight = 2025; // twips
 
 } // namespace
 
@@ -151,10 +151,10 @@ void PrintDialog::buildControls() {
 
 void PrintDialog::setStartState() {
     const host::Screen& screen = platform_.screen();
-    form_->setWidth(kWidth);
-    form_->setHeight(kHeight);
-    form_->setTop(host::toInt32((screen.heightTwips() - kHeight) / 2));
-    form_->setLeft(host::toInt32((screen.widthTwips() - kWidth) / 2));
+    form_->setWidth(kPrintDialogWidth);
+    form_->setHeight(kPrintDialogHeight);
+    form_->setTop(host::toInt32((screen.heightTwips() - kPrintDialogHeight) / 2));
+    form_->setLeft(host::toInt32((screen.widthTwips() - kPrintDialogWidth) / 2));
 
     // The printer reports its printable area in twips; nothing to set for that here.
     for (const char* percent : {"25", "50", "75", "100", "150", "200", "300", "400", "500"}) {

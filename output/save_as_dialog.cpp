@@ -28,9 +28,9 @@ namespace output {
 
 namespace {
 
-constexpr int kWidth = 6975;  // twips
-constexpr int kHeight = 3420; // twips
-constexpr int kStartType = 1; // "*.gif"
+constexpr int kSaveAsDialogWidth = 6975;  // twips
+constexpr int kSaveAsDialogHeight = 3420; // twips
+constexpr int kStartType = 1;             // "*.gif"
 
 QString extensionMessage() {
     return QStringLiteral("Please specify the File Format (file extension)");
@@ -53,8 +53,8 @@ SaveAsDialog::SaveAsDialog(host::Platform& platform, host::HeldImage& heldImage,
     setAutoFillBackground(true);
     form_ = new host::FormGeometry(this, platform_.screen(),
                                    host::FormGeometry::Sizing::FixedShowingControls);
-    form_->setWidth(kWidth);
-    form_->setHeight(kHeight);
+    form_->setWidth(kSaveAsDialogWidth);
+    form_->setHeight(kSaveAsDialogHeight);
     buildControls();
     connectEvents();
     setStartState();

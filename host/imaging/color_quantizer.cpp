@@ -13,9 +13,9 @@ namespace {
 
 using palette::CachedNearest;
 using palette::colorSlot;
+using palette::kColorMask;
 using palette::Rgb;
 
-constexpr QRgb kColorMask = 0x00FFFFFF;
 // The most error, in levels a channel, that error diffusion carries into one pixel.
 constexpr int kMaxCarry = 32;
 

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr QRgb kColorMask = 0x00FFFFFF;
+using palette::kColorMask;
 constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 
 } // namespace

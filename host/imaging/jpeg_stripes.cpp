@@ -20,14 +20,14 @@ constexpr std::uint8_t kFirstRestart = 0xD0;
 constexpr int kRestartMarkers = 8;
 
 // A stripe's JPEG and where its entropy-coded data lies in it.
-struct Piece {
+struct JpegPiece {
     JpegBytes jpeg;
     std::size_t begin = 0;
     std::size_t end = 0;
 };
 
 // The entropy-coded data of a JPEG libjpeg made: after the SOS segment, up to the EOI marker.
-Piece entropyCodedData(JpegBytes jpeg) {
+JpegPiece entropyCodedData(JpegBytes jpeg) {
     const unsigned char* bytes = jpeg.data.get();
     const std::size_t size = jpeg.size;
     std::size_t at = 2; // after SOI
@@ -62,7 +62,7 @@ void writeJpegStripes(const JpegPicture& picture, Stripes stripes, const ByteSin
         return;
     }
     const int count = (picture.height + stripeRows - 1) / stripeRows;
-    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    std::vector<JpegPiece> pieces(static_cast<std::size_t>(count));
     runStripes(
         count, stripes.threads,
         [&](int i) {
@@ -76,13 +76,13 @@ void writeJpegStripes(const JpegPicture& picture, Stripes stripes, const ByteSin
                     jpegHeader(picture, mcusPerRow * unsigned(stripeRows / mcu));
                 sink(header.data.get(), header.size);
             }
-            Piece& piece = pieces[std::size_t(i)];
+            JpegPiece& piece = pieces[std::size_t(i)];
             sink(piece.jpeg.data.get() + piece.begin, piece.end - piece.begin);
             const std::array<std::uint8_t, 2> marker{
                 kMarker,
                 i == count - 1 ? kEndOfImage : std::uint8_t(kFirstRestart + i % kRestartMarkers)};
             sink(marker.data(), marker.size());
-            piece = Piece{};
+            piece = JpegPiece{};
         });
 }
 

@@ -7,6 +7,9 @@
 // Finding the palette entry nearest to a colour, for the colour reducer.
 namespace host::palette {
 
+// The colour bits of a 32-bit pixel; the top byte is alpha or unused.
+constexpr std::uint32_t kColorMask = 0x00FFFFFF;
+
 struct Rgb {
     int r = 0;
     int g = 0;

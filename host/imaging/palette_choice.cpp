@@ -9,7 +9,6 @@ namespace host::palette {
 namespace {
 
 constexpr int kRefineRounds = 4;
-constexpr QRgb kColorMask = 0x00FFFFFF;
 // Screenshots have tens of thousands of colours; beyond this many, the histogram groups them.
 constexpr std::size_t kMaxExactColors = std::size_t{1} << 17;
 

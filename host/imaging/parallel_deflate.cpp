@@ -35,7 +35,7 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
 }
 
 // One stripe's part of the stream, and what the checksum of the whole needs of it.
-struct Piece {
+struct DeflatePiece {
     std::vector<std::uint8_t> bytes;
     uLong adler = 1; // of the stripe's rows alone
     std::size_t rawBytes = 0;
@@ -87,7 +87,7 @@ private:
 };
 
 void deflateStripe(const DeflateRows& rows, int level, int first, int count, bool isFirst,
-                   bool isLast, Piece& piece) {
+                   bool isLast, DeflatePiece& piece) {
     Deflater deflater(level);
     const DeflateRows::Writer write = rows.writer();
     const std::size_t rowBytes = rows.rowBytes;
@@ -127,7 +127,7 @@ void deflateStripe(const DeflateRows& rows, int level, int first, int count, boo
 void deflateRows(const DeflateRows& rows, int level, Stripes stripes, const ByteSink& sink) {
     const int stripeRows = std::max(1, stripes.rows);
     const int count = std::max(1, (rows.height + stripeRows - 1) / stripeRows);
-    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    std::vector<DeflatePiece> pieces(static_cast<std::size_t>(count));
     uLong adler = 1;
     runStripes(
         count, stripes.threads,
@@ -137,7 +137,7 @@ void deflateRows(const DeflateRows& rows, int level, Stripes stripes, const Byte
                           i == count - 1, pieces[std::size_t(i)]);
         },
         [&](int i) {
-            Piece& piece = pieces[std::size_t(i)];
+            DeflatePiece& piece = pieces[std::size_t(i)];
             adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.rawBytes));
             if (i == count - 1) {
                 for (const int shift : {24, 16, 8, 0}) {

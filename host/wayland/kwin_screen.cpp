@@ -23,9 +23,9 @@ namespace host {
 
 namespace {
 
-const QString kService = QStringLiteral("org.kde.KWin");
-const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
-const QString kInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
+const QString kKWinService = QStringLiteral("org.kde.KWin");
+const QString kKWinPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
+const QString kKWinInterface = QStringLiteral("org.kde.KWin.ScreenShot2");
 // KWin answers once it has drawn the workspace, and writes the pixels after its answer: past
 // these the read gives up.
 constexpr int kAnswerPatienceMs = 10000;
@@ -105,7 +105,7 @@ QString takePicture(const QVariantMap& meta, int fd, QImage& picture) {
 
 bool KWinScreen::offered() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(kService).value();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(kKWinService).value();
 }
 
 void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
@@ -122,7 +122,7 @@ void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     // A pipe that holds a megabyte wakes the reader a few times a picture, not a hundred.
     fcntl(ends[0], F_SETPIPE_SZ, kPipeBytes);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(kKWinService, kKWinPath, kKWinInterface,
                                                        QStringLiteral("CaptureWorkspace"));
     const QVariantMap options{{QStringLiteral("include-cursor"), false},
                               {QStringLiteral("native-resolution"), true}};

@@ -15,9 +15,9 @@ namespace host {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
 // The portal may ask the user the first time; past this the capture gives up.
 constexpr int kPatienceMs = 60000;
 
@@ -26,13 +26,13 @@ constexpr int kPatienceMs = 60000;
 QString requestPathFor(const QDBusConnection& bus, const QString& token) {
     QString sender = bus.baseService().mid(1);
     sender.replace(u'.', u'_');
-    return kPath + QStringLiteral("/request/") + sender + u'/' + token;
+    return kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
 QString callFailure(const QDBusError& error) {
     if (error.type() == QDBusError::ServiceUnknown) {
         return QStringLiteral("no desktop portal is running (%1 is not on the session bus).")
-            .arg(kService);
+            .arg(kPortalService);
     }
     if (error.type() == QDBusError::UnknownInterface || error.type() == QDBusError::UnknownMethod ||
         error.type() == QDBusError::UnknownObject) {
@@ -70,7 +70,7 @@ void PortalScreenshot::start() {
     listenAt(requestPathFor(bus, token));
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
         QStringLiteral("Screenshot"));
     const QVariantMap options{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("interactive"), false}};
@@ -96,13 +96,13 @@ void PortalScreenshot::start() {
 
 bool PortalScreenshot::listenAt(const QString& path) {
     requestPath_ = path;
-    return QDBusConnection::sessionBus().connect(kService, path, kRequest,
+    return QDBusConnection::sessionBus().connect(kPortalService, path, kPortalRequest,
                                                  QStringLiteral("Response"), this,
                                                  SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalScreenshot::stopListening() {
-    QDBusConnection::sessionBus().disconnect(kService, requestPath_, kRequest,
+    QDBusConnection::sessionBus().disconnect(kPortalService, requestPath_, kPortalRequest,
                                              QStringLiteral("Response"), this,
                                              SLOT(onResponse(uint, QVariantMap)));
 }

@@ -26,9 +26,12 @@ namespace {
 // A frame that the compositor has not answered in this time is not coming.
 constexpr int kReadPatienceMs = 5000;
 
+} // namespace
+
 // One output's pixels in memory shared with the compositor, kept for the next read: the pages
-// that the compositor wrote once cost nothing the second time.
-struct SharedBuffer {
+// that the compositor wrote once cost nothing the second time. A member of ScreencopyOutput,
+// which the header names, so not in the anonymous namespace.
+struct ScreencopyBuffer {
     int fd = -1;
     uchar* data = nullptr;
     size_t size = 0;
@@ -38,10 +41,10 @@ struct SharedBuffer {
     int height = 0;
     int stride = 0;
 
-    SharedBuffer() = default;
-    SharedBuffer(const SharedBuffer&) = delete;
-    SharedBuffer& operator=(const SharedBuffer&) = delete;
-    ~SharedBuffer() { release(); }
+    ScreencopyBuffer() = default;
+    ScreencopyBuffer(const ScreencopyBuffer&) = delete;
+    ScreencopyBuffer& operator=(const ScreencopyBuffer&) = delete;
+    ~ScreencopyBuffer() { release(); }
 
     bool fits(uint32_t f, int w, int h, int s) const {
         return buffer != nullptr && format == f && width == w && height == h && stride == s;
@@ -87,6 +90,8 @@ struct SharedBuffer {
     }
 };
 
+namespace {
+
 // Whether the shared-memory format is one whose pixels this read turns into 32-bit RGB.
 bool readableFormat(uint32_t format) {
     return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
@@ -120,7 +125,7 @@ struct ScreencopyOutput {
     int scale = 1;
     QRect logical; // xdg-output's place in the layout
     wl_shm* shm = nullptr;
-    SharedBuffer pixels;
+    ScreencopyBuffer pixels;
     // The frame of the read under way.
     zwlr_screencopy_frame_v1* frame = nullptr;
     uint32_t frameVersion = 0;
@@ -256,7 +261,7 @@ void onGlobalRemove(void* data, wl_registry* /*registry*/, uint32_t name) {
     static_cast<ScreencopyScreen*>(data)->removeGlobal(name);
 }
 
-const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
+const wl_registry_listener kScreencopyRegistryListener{onGlobal, onGlobalRemove};
 
 template <typename T>
 T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
@@ -272,7 +277,7 @@ ScreencopyScreen::ScreencopyScreen() {
         return;
     }
     registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    wl_registry_add_listener(registry_, &kScreencopyRegistryListener, this);
     // The globals, then what the outputs say of themselves.
     wl_display_roundtrip(display_);
     wl_display_roundtrip(display_);
@@ -437,7 +442,7 @@ QString ScreencopyScreen::compose(const QRect& area, QImage& into) const {
     }
     prepareImage(into, area.size());
     for (const auto& [out, device] : placed) {
-        const SharedBuffer& pixels = out->pixels;
+        const ScreencopyBuffer& pixels = out->pixels;
         // The part of the output that the area shows, pixel for pixel.
         const QRect part = device.intersected(area);
         const bool upsideDown = (out->flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;

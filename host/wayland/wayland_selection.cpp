@@ -25,7 +25,7 @@ void announce(void* data, wl_registry* /*registry*/, std::uint32_t name, const c
 
 void withdraw(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
 
-const wl_registry_listener kRegistryListener{announce, withdraw};
+const wl_registry_listener kSelectionRegistryListener{announce, withdraw};
 
 void offerType(void* data, wl_data_offer* offer, const char* type) {
     of(data).offerHasType(offer, type);
@@ -75,7 +75,7 @@ WaylandSelection::WaylandSelection(wl_display* display)
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
     registry_ = wl_display_get_registry(wrapped);
     wl_proxy_wrapper_destroy(wrapped);
-    wl_registry_add_listener(registry_, &kRegistryListener, this);
+    wl_registry_add_listener(registry_, &kSelectionRegistryListener, this);
     wl_display_roundtrip_queue(display_, queue_);
     if (seat_ == nullptr || manager_ == nullptr) {
         qCDebug(lcSkrimo, "clipboard: the compositor offers no clipboard to read");

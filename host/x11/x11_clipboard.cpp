@@ -2,6 +2,7 @@
 
 #include "host/clipboard_picture.h"
 #include "host/imaging/picture_limits.h"
+#include "host/x11/xcb_reply.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -19,8 +20,6 @@
 namespace host {
 
 namespace {
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The CLIPBOARD selection, read on a connection of its own into a window of its own.
 class SelectionReader {
@@ -61,8 +60,8 @@ public:
             cookies.push_back(xcb_get_atom_name(c_.get(), atoms[i]));
         }
         for (const xcb_get_atom_name_cookie_t cookie : cookies) {
-            const Reply<xcb_get_atom_name_reply_t> name(
-                xcb_get_atom_name_reply(c_.get(), cookie, nullptr), &std::free);
+            const XcbReply<xcb_get_atom_name_reply_t> name(
+                xcb_get_atom_name_reply(c_.get(), cookie, nullptr));
             if (name) {
                 names.append(QByteArray(xcb_get_atom_name_name(name.get()),
                                         xcb_get_atom_name_name_length(name.get())));
@@ -115,24 +114,21 @@ public:
     }
 
 private:
-    using Event = Reply<xcb_generic_event_t>;
+    using Event = XcbReply<xcb_generic_event_t>;
 
     xcb_atom_t atom(const char* name) {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(c_.get(), xcb_intern_atom(c_.get(), 0, std::strlen(name), name),
-                                  nullptr),
-            &std::free);
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            c_.get(), xcb_intern_atom(c_.get(), 0, std::strlen(name), name), nullptr));
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
     // Reads and deletes the property of our window.
     QByteArray takeProperty(xcb_atom_t* type) {
-        const Reply<xcb_get_property_reply_t> reply(
+        const XcbReply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(c_.get(),
                                    xcb_get_property(c_.get(), 1, window_, property_,
                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-                                   nullptr),
-            &std::free);
+                                   nullptr));
         if (!reply) {
             *type = XCB_ATOM_NONE;
             return {};
@@ -147,13 +143,13 @@ private:
         const QDeadlineTimer deadline(bound_);
         for (;;) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(c_.get())) {
-                Event owned(event, &std::free);
+                Event owned(event);
                 if (wanted(event)) {
                     return owned;
                 }
             }
             if (xcb_connection_has_error(c_.get()) != 0 || deadline.hasExpired()) {
-                return Event(nullptr, &std::free);
+                return Event();
             }
             pollfd socket{xcb_get_file_descriptor(c_.get()), POLLIN, 0};
             ::poll(&socket, 1, static_cast<int>(deadline.remainingTime()));

@@ -1,5 +1,7 @@
 #include "host/x11/x11_key_hold.h"
 
+#include "host/x11/xcb_reply.h"
+
 #include <QAction>
 #include <QCoreApplication>
 
@@ -36,12 +38,10 @@ std::vector<xcb_keycode_t> keycodesOf(xcb_connection_t* connection, xcb_keysym_t
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - first + 1;
-    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-        xcb_get_keyboard_mapping_reply(connection,
-                                       xcb_get_keyboard_mapping(connection, setup->min_keycode,
-                                                                static_cast<std::uint8_t>(count)),
-                                       nullptr),
-        &std::free);
+    const XcbReply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+        connection,
+        xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr));
     std::vector<xcb_keycode_t> codes;
     if (!map || map->keysyms_per_keycode == 0) {
         return codes;

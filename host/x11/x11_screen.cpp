@@ -3,7 +3,7 @@
 #include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
 #include "host/x11/x11_pixel_layout.h"
-#include "host/x11/x11_reply.h"
+#include "host/x11/xcb_reply.h"
 
 #include <xcb/shm.h>
 
@@ -78,12 +78,12 @@ std::optional<X11Screen::Segment> makeSegment(xcb_connection_t* connection, xcb_
     made.size = bytes;
     std::memset(made.data, 0, made.size); // its pages exist before the read
     made.id = xcb_generate_id(connection);
-    Reply<xcb_generic_error_t> error(
+    XcbReply<xcb_generic_error_t> error(
         xcb_request_check(connection, xcb_shm_attach_checked(connection, made.id, id, 0)));
     if (error) {
         return std::nullopt;
     }
-    Reply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
+    XcbReply<xcb_shm_get_image_reply_t> warmUp(xcb_shm_get_image_reply(
         connection,
         xcb_shm_get_image(connection, root, 0, 0, size.width(), size.height(), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, made.id, 0),
@@ -134,7 +134,7 @@ void X11Screen::releaseSharedMemory() {
 }
 
 QRect X11Screen::desktopPixels() const {
-    Reply<xcb_get_geometry_reply_t> root(
+    XcbReply<xcb_get_geometry_reply_t> root(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr));
     if (!root) {
         return QtScreen::desktopPixels();
@@ -254,7 +254,7 @@ bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {
         (!segmentReady(area, into) && !prepareSharedMemory(desktopPixels().size()))) {
         return false;
     }
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+    XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
@@ -285,7 +285,7 @@ bool X11Screen::readShared(const QRect& area, QImage& into, QPoint at) {
 }
 
 bool X11Screen::readPlain(const QRect& area, QImage& into, QPoint at) {
-    Reply<xcb_get_image_reply_t> reply(
+    XcbReply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(connection_,
                             xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, area.x(),
                                           area.y(), area.width(), area.height(), ~0u),

@@ -1,6 +1,6 @@
 #include "host/x11/x11_window_picture.h"
 
-#include "host/x11/x11_reply.h"
+#include "host/x11/xcb_reply.h"
 
 #include <QImage>
 
@@ -19,7 +19,7 @@ X11WindowPicture::X11WindowPicture(xcb_connection_t* connection, const xcb_scree
 
 bool X11WindowPicture::sharedPixmaps() {
     if (!sharedPixmaps_) {
-        Reply<xcb_shm_query_version_reply_t> version(
+        XcbReply<xcb_shm_query_version_reply_t> version(
             xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr));
         sharedPixmaps_ = version && version->shared_pixmaps != 0 &&
                          version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
@@ -34,8 +34,9 @@ bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
     const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(connection_, window);
     const xcb_get_window_attributes_cookie_t attributes =
         xcb_get_window_attributes(connection_, window);
-    Reply<xcb_get_geometry_reply_t> place(xcb_get_geometry_reply(connection_, geometry, nullptr));
-    Reply<xcb_get_window_attributes_reply_t> kind(
+    XcbReply<xcb_get_geometry_reply_t> place(
+        xcb_get_geometry_reply(connection_, geometry, nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> kind(
         xcb_get_window_attributes_reply(connection_, attributes, nullptr));
     if (!place || !kind || place->depth != rootDepth_ || kind->visual != rootVisual_) {
         return false;
@@ -71,8 +72,8 @@ bool X11WindowPicture::attach(xcb_window_t window, const QImage& picture) {
         xcb_change_window_attributes_checked(connection_, window, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(connection_, pixmap); // the window keeps it while it shows it
     // One round trip answers both: the window is mapped only after it.
-    Reply<xcb_generic_error_t> fillError(xcb_request_check(connection_, filled));
-    Reply<xcb_generic_error_t> setError(xcb_request_check(connection_, set));
+    XcbReply<xcb_generic_error_t> fillError(xcb_request_check(connection_, filled));
+    XcbReply<xcb_generic_error_t> setError(xcb_request_check(connection_, set));
     if (fillError || setError) {
         detach(window);
         return false;

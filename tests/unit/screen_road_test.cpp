@@ -9,7 +9,7 @@ namespace {
 using host::CompositorOffers;
 using host::ScreenRoad;
 
-struct Case {
+struct RoadCase {
     const char* what;
     CompositorOffers offers;
     const char* requested;
@@ -17,7 +17,7 @@ struct Case {
     const char* whyHolds; // a part of the logged reason
 };
 
-const Case kCases[] = {
+const RoadCase kCases[] = {
     {"wlroots compositor", {true, false}, "", ScreenRoad::Screencopy, "offers it"},
     {"KWin", {false, true}, "", ScreenRoad::KWin, "offers it"},
     {"neither (GNOME)", {false, false}, "", ScreenRoad::Portal, "offers no screen read"},
@@ -38,7 +38,7 @@ const Case kCases[] = {
 };
 
 TEST(ScreenRoad, ChosenFromTheOffersAndTheVariable) {
-    for (const Case& c : kCases) {
+    for (const RoadCase& c : kCases) {
         SCOPED_TRACE(c.what);
         const host::RoadChoice choice =
             host::chooseScreenRoad(c.offers, QString::fromLatin1(c.requested));
