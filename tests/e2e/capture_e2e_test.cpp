@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace e2e {
 namespace {
@@ -22,6 +23,7 @@ protected:
         app = &session.startSkrimo();
         ASSERT_TRUE(waitUntil([&] { return session.frame(app->mainWindow()).x == 0; }, 3s));
         session.activate(app->mainWindow());
+        driver = std::make_unique<CaptureDriver>(session, *app);
     }
 
     // The clipboard's image once it has the given size.
@@ -67,14 +69,6 @@ protected:
         return light > 0 && dark * 2 > readout.width * readout.height;
     }
 
-    // A whole-screen capture between two sections, so that the clipboard holds a section's
-    // picture only once that section has been captured, however alike two sections are.
-    bool wholeScreenBetween() {
-        session.key("F9");
-        clipboardOfSize({1024, 768}, "whole.png");
-        return app->waitForViewerActive().has_value();
-    }
-
     // The press and the first movement of a drag, as drag() makes them.
     void startDrag(Point from) {
         const Point pressed{from.x - 1, from.y - 1};
@@ -99,6 +93,7 @@ protected:
 
     XSession session;
     SkrimoApp* app = nullptr;
+    std::unique_ptr<CaptureDriver> driver;
 };
 
 TEST_F(CaptureE2e, WholeScreenLandsOnTheClipboardAndInTheViewer) {
@@ -200,18 +195,17 @@ TEST_F(CaptureE2e, KeyboardSectionEqualsTheSameMouseDrag) {
          {300, 210},
          {527, 300}},
     };
-    CaptureDriver driver(session, *app);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Size size{c.to.x - c.from.x - 2, c.to.y - c.from.y - 2};
-        ASSERT_TRUE(wholeScreenBetween());
+        ASSERT_TRUE(driver->wholeScreenBetween(session.screenSize()));
         session.key("F8");
         ASSERT_TRUE(waitForFrozenScreen());
-        driver.keyboardDrag(c.keys);
+        driver->keyboardDrag(c.keys);
         const auto byKeys = clipboardOfSize(size, "keys.png");
         ASSERT_TRUE(frozenScreenGone());
         ASSERT_TRUE(app->waitForViewerActive());
-        ASSERT_TRUE(wholeScreenBetween());
+        ASSERT_TRUE(driver->wholeScreenBetween(session.screenSize()));
         session.key("F8");
         ASSERT_TRUE(waitForFrozenScreen());
         drag(c.from, c.to);
@@ -237,7 +231,7 @@ TEST_F(CaptureE2e, KeysThatCancelAKeyboardSection) {
         {"Esc after an arrow", {"Right", "Escape"}},
         {"Esc while the keyboard drags", {"Right", "Return", "shift+Down", "Escape"}},
     };
-    ASSERT_TRUE(wholeScreenBetween());
+    ASSERT_TRUE(driver->wholeScreenBetween(session.screenSize()));
     const auto before = clipboardOfSize({1024, 768}, "before.png");
     int pointerX = 400; // a new place each time: a move must move the pointer
     for (const Case& c : cases) {

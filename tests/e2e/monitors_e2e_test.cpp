@@ -53,8 +53,10 @@ protected:
         driver = std::make_unique<CaptureDriver>(*session, *app, scale);
     }
 
-    // A section capture across the seam, from a fresh freeze.
+    // A section capture from a fresh freeze, after a whole-desktop capture: the clipboard
+    // shows the section's size only once this section is made, whatever came before.
     void expectExactSection(Point from, Point to) {
+        ASSERT_TRUE(driver->wholeScreenBetween({kDesktop.width, kDesktop.height}));
         session->activate(app->mainWindow());
         session->key("F8");
         ASSERT_TRUE(driver->waitForCover(kDesktop));

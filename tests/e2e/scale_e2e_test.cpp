@@ -87,9 +87,7 @@ TEST_P(ScaledCapture, SectionAndArrowKeyCountDevicePixels) {
 // pointer starts where window pixels name a device pixel exactly at 1.5 and 2.
 TEST_P(ScaledCapture, KeyboardSectionEqualsTheMouseDrag) {
     const auto byMouse = section({600, 300}, {900, 500}, {}, {298, 198}, "mouse.png");
-    session.key("F9"); // the clipboard changes between the two sections
-    driver->clipboardOfSize({kScreen.width, kScreen.height}, "whole.png");
-    ASSERT_TRUE(app->waitForViewerActive());
+    ASSERT_TRUE(driver->wholeScreenBetween({kScreen.width, kScreen.height}));
     session.activate(app->mainWindow());
     session.key("F8");
     ASSERT_TRUE(driver->waitForCover(kScreen));

@@ -24,6 +24,11 @@ std::filesystem::path CaptureDriver::clipboardOfSize(Size size, const std::strin
     return arrived ? *png : std::filesystem::path();
 }
 
+bool CaptureDriver::wholeScreenBetween(Size desktop) {
+    session_.key("F9");
+    return !clipboardOfSize(desktop, "whole.png").empty() && app_.waitForViewerActive().has_value();
+}
+
 bool CaptureDriver::covered(Rect area) {
     const std::vector<WindowId> windows = app_.windows();
     return std::any_of(windows.begin(), windows.end(), [&](WindowId w) {

@@ -38,6 +38,11 @@ public:
     // never has).
     std::filesystem::path clipboardOfSize(Size size, const std::string& name = "clipboard.png");
 
+    // F9, waited for until the viewer has the focus: a capture of the whole `desktop` between
+    // two captures of one size, so that the clipboard shows the second one's size only once
+    // the second is made. Whether it all came.
+    bool wholeScreenBetween(Size desktop);
+
     // Whether a mapped window of the program covers exactly `area`: the frozen screen.
     bool waitForCover(Rect area);
     bool waitForNoCover(Rect area);
