@@ -2,7 +2,8 @@
 # Times the freeze on each Wayland desktop and each of its screen roads, beside the desktop's
 # own screenshot service in the same run: F8 until the frozen windows are shown (skrimo's own
 # debug line "frozen screen up"), then Esc, RUNS times a road. The yardsticks:
-#   sway   grim, a whole process writing the desktop's picture (PPM, and PNG as shipped)
+#   sway   grim's screencopy in process, the pixels in its shared memory; and grim itself, a
+#          whole process writing the desktop's picture (PPM, and PNG as shipped)
 #   KDE    org.kde.KWin.ScreenShot2.CaptureWorkspace, the pixels read from its pipe
 #   GNOME  org.gnome.Shell.Screenshot.Screenshot, the shell writing its PNG
 # Each desktop is one output of 1920x1080 on its test bed (tests/beds); the roads are forced
@@ -96,8 +97,11 @@ for desktop in $desktops; do
         keyboard=(wtype -s 86400000)
         [ "$(id -u)" != 0 ] || keyboard=(runuser -u "$user" -- "${keyboard[@]}")
         "${keyboard[@]}" > /dev/null & keyboard_pid=$!
+        as_user "$build/bench/compositor_shot" screencopy "$runs" |
+            row sway "screencopy as grim (in process)"
         for kind in ppm png; do
-            for _ in $(seq "$runs"); do
+            for i in $(seq "$runs"); do
+                [ "$i" = 1 ] || sleep 1 # apart, as compositor_shot's shots are
                 start=$(date +%s%N)
                 as_user grim -t "$kind" "$dir/grim.$kind"
                 echo "$((($(date +%s%N) - start) / 1000))" | awk '{print $1 / 1000}'
