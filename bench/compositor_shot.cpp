@@ -6,6 +6,7 @@
 //                                     pixels read whole from the pipe
 //   compositor_shot gnome RUNS FILE   org.gnome.Shell.Screenshot.Screenshot, no pointer, no
 //                                     flash (the shell writes FILE: it hands over nothing else)
+//   compositor_shot gnome-read RUNS FILE   the same, and FILE read back: the pixels in memory
 //   compositor_shot screencopy RUNS   wlr-screencopy of every output, no pointer, as grim takes
 //                                     it: the pixels in fresh shared memory
 //
@@ -18,6 +19,7 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 #include <QVariantMap>
 
@@ -89,9 +91,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString service = args.value(1);
-    if (args.size() < 3 || (service == QLatin1String("gnome") && args.size() < 4)) {
-        std::fprintf(stderr,
-                     "usage: compositor_shot kwin RUNS | gnome RUNS FILE | screencopy RUNS\n");
+    const bool gnome = service.startsWith(QLatin1String("gnome"));
+    if (args.size() < 3 || (gnome && args.size() < 4)) {
+        std::fprintf(stderr, "usage: compositor_shot kwin RUNS | gnome[-read] RUNS FILE | "
+                             "screencopy RUNS\n");
         return 2;
     }
     std::function<bool()> shot;
@@ -115,8 +118,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot own org.gnome.Screenshot\n");
             return 1;
         }
-        shot = [file = args.value(3)] {
-            return gnomeShot(file);
+        const bool readBack = service == QLatin1String("gnome-read");
+        shot = [file = args.value(3), readBack] {
+            return gnomeShot(file) && (!readBack || !QImage(file).isNull());
         };
     }
     const int runs = args[2].toInt();

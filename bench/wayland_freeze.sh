@@ -5,11 +5,15 @@
 #   sway   grim's screencopy in process, the pixels in its shared memory; and grim itself, a
 #          whole process writing the desktop's picture (PPM, and PNG as shipped)
 #   KDE    org.kde.KWin.ScreenShot2.CaptureWorkspace, the pixels read from its pipe
-#   GNOME  org.gnome.Shell.Screenshot.Screenshot, the shell writing its PNG
+#   GNOME  org.gnome.Shell.Screenshot.Screenshot, the shell writing its PNG; and that PNG read
+#          back, the pixels in memory as a freeze has them
 # Each desktop is one output of 1920x1080 on its test bed (tests/beds); the roads are forced
 # through SKRIMO_SCREEN_SOURCE. Prints the median and quartiles of each row, in ms.
 #
 #   bench/wayland_freeze.sh [BUILD_DIR] [RUNS]      DESKTOPS="sway kde gnome" by default
+#
+# BASELINE=OTHER_BUILD_DIR times that build's skrimo too, road by road right after this one's,
+# for a before and after in one run.
 #
 # Needs the beds' packages (scripts/install-deps.sh --test); under root the desktops and skrimo
 # run as the beds' user.
@@ -52,12 +56,12 @@ key() {
     if [ "$desktop" = sway ]; then as_user wtype -k "$1"; else bash "$bed" input "$dir" key "$1"; fi
 }
 
-# Skrimo on the road given: the freeze of each F8, in ms.
+# Skrimo (the binary given, in $work) on the road given: the freeze of each F8, in ms.
 freezes() {
-    local road=$1 log=$work/$desktop-$1.log
+    local road=$1 binary=$2 log=$work/$desktop-$1-$2.log
     # Started without a shell between, so that its PID is the one to stop; its output stays out
     # of the pipe that carries the times.
-    local run=(env QT_LOGGING_RULES="skrimo.debug=true" SKRIMO_SCREEN_SOURCE="$road" "$work/skrimo")
+    local run=(env QT_LOGGING_RULES="skrimo.debug=true" SKRIMO_SCREEN_SOURCE="$road" "$work/$binary")
     [ "$(id -u)" != 0 ] || run=(runuser -u "$user" -- "${run[@]}")
     "${run[@]}" > /dev/null 2> "$log" &
     skrimo_pid=$!
@@ -79,6 +83,7 @@ freezes() {
 }
 
 cp "$build/skrimo" "$work/skrimo"
+[ -z "${BASELINE:-}" ] || cp "$BASELINE/skrimo" "$work/skrimo-baseline"
 [ ! -f "$build/skrimo.html" ] || cp "$build/skrimo.html" "$work/"
 [ "$(id -u)" != 0 ] || chown -R "$user" "$work"
 printf '%-7s %-34s %s\n' desktop "what (ms)" "median  [quartiles]"
@@ -114,10 +119,14 @@ for desktop in $desktops; do
     gnome)
         as_user "$build/bench/compositor_shot" gnome "$runs" "$dir/shell.png" |
             row gnome "Shell Screenshot (in process)"
+        as_user "$build/bench/compositor_shot" gnome-read "$runs" "$dir/shell.png" |
+            row gnome "Shell Screenshot, PNG read back"
         roads="portal" ;;
     esac
     for road in $roads; do
-        freezes "$road" | row "$desktop" "skrimo freeze, $road road"
+        freezes "$road" skrimo | row "$desktop" "skrimo freeze, $road road"
+        [ -z "${BASELINE:-}" ] ||
+            freezes "$road" skrimo-baseline | row "$desktop" "baseline freeze, $road road"
     done
     [ -z "$keyboard_pid" ] || { kill "$keyboard_pid"; keyboard_pid=; }
     bash "$bed" stop "$dir" >/dev/null 2>&1 || true

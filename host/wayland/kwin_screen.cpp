@@ -49,7 +49,7 @@ struct ReadEnd {
 };
 
 // Reads `size` bytes from a non-blocking pipe, waiting at most `patienceMs` in all; `arrived`
-// sees each part as it comes, while it is fresh in the cache.
+// is told of each part as it comes.
 QString readAll(int fd, char* into, qsizetype size, int patienceMs,
                 const std::function<void(qsizetype from, qsizetype to)>& arrived) {
     QElapsedTimer clock;
@@ -82,50 +82,40 @@ QString readAll(int fd, char* into, qsizetype size, int patienceMs,
     return {};
 }
 
-// Whether KWin's pixels in this format are, once made opaque, the 32-bit RGB words of `into`:
-// an opaque picture's premultiplied pixels are its plain ones, and a translucent one's are
-// what drawing it onto black gives.
+// Whether KWin's pixels in this format become the 32-bit RGB words of `into` once made opaque:
+// a premultiplied pixel made opaque is that pixel drawn onto black, and a desktop's pixels are
+// opaque but where nothing covers it.
 bool opaqueAsIs(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-// The picture that KWin's reply describes, read from the pipe onto the monitors of `into`.
-// Where it lands unchanged it goes straight into the memory that `into` has ready, without a
-// second picture or a copy; otherwise it is read whole and laid onto the monitors.
-QString takePicture(const QVariantMap& meta, int fd, const QList<Monitor>& monitors,
-                    const QRect& area, QImage& into) {
-    if (meta.value(QStringLiteral("type")).toString() != QLatin1String("raw")) {
-        return QStringLiteral("KWin's picture is of a kind this program does not read.");
+// KWin's pixels read straight into the memory that `into` has ready: no second picture, no
+// copy. Each word is made opaque as it comes, while it is fresh in the cache.
+QString readStraight(int fd, const QList<Monitor>& monitors, const QRect& area, QImage& into) {
+    prepareImage(into, area.size());
+    if (into.isNull()) {
+        return QStringLiteral("a picture of %1x%2 cannot be held.")
+            .arg(area.width())
+            .arg(area.height());
     }
-    const QSize size(meta.value(QStringLiteral("width")).toInt(),
-                     meta.value(QStringLiteral("height")).toInt());
-    const int stride = meta.value(QStringLiteral("stride")).toInt();
-    const auto format = QImage::Format(meta.value(QStringLiteral("format")).toUInt());
-    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats) {
-        return QStringLiteral("KWin's reply describes no picture.");
-    }
-    if (opaqueAsIs(format) && qsizetype(stride) == qsizetype(size.width()) * 4 &&
-        desktopPictureFitsAsIs(size, monitors, area)) {
-        prepareImage(into, area.size());
-        if (into.isNull()) {
-            return QStringLiteral("KWin's picture (%1x%2) cannot be held.")
-                .arg(size.width())
-                .arg(size.height());
+    auto* words = reinterpret_cast<quint32*>(into.bits());
+    const auto opaque = [words](qsizetype from, qsizetype to) {
+        // The words that these bytes complete; one they only begin is done with the next.
+        for (qsizetype i = from / 4; i < to / 4; ++i) {
+            words[i] |= 0xff000000u;
         }
-        auto* words = reinterpret_cast<quint32*>(into.bits());
-        const QString failure = readAll(fd, reinterpret_cast<char*>(words), into.sizeInBytes(),
-                                        kPixelsPatienceMs, [words](qsizetype from, qsizetype to) {
-                                            // The words that this part completes; one it began is
-                                            // done with the next.
-                                            for (qsizetype i = from / 4; i < to / 4; ++i) {
-                                                words[i] |= 0xff000000u;
-                                            }
-                                        });
-        if (failure.isEmpty()) {
-            blackenUnshown(into, area, monitors);
-        }
-        return failure;
+    };
+    const QString failure =
+        readAll(fd, reinterpret_cast<char*>(words), into.sizeInBytes(), kPixelsPatienceMs, opaque);
+    if (failure.isEmpty()) {
+        blackenUnshown(into, area, monitors);
     }
+    return failure;
+}
+
+// KWin's picture read whole, then laid onto the monitors.
+QString readAndPlace(int fd, const QSize& size, int stride, QImage::Format format,
+                     const QList<Monitor>& monitors, const QRect& area, QImage& into) {
     QImage picture(size, format);
     if (picture.isNull() || picture.bytesPerLine() != stride) {
         return QStringLiteral("KWin's picture (%1x%2, %3 bytes a row) cannot be held.")
@@ -142,6 +132,27 @@ QString takePicture(const QVariantMap& meta, int fd, const QList<Monitor>& monit
             .arg(size.height());
     }
     return failure;
+}
+
+// The picture that KWin's reply describes, read from the pipe onto the monitors of `into`:
+// straight in where it lands unchanged.
+QString takePicture(const QVariantMap& meta, int fd, const QList<Monitor>& monitors,
+                    const QRect& area, QImage& into) {
+    if (meta.value(QStringLiteral("type")).toString() != QLatin1String("raw")) {
+        return QStringLiteral("KWin's picture is of a kind this program does not read.");
+    }
+    const QSize size(meta.value(QStringLiteral("width")).toInt(),
+                     meta.value(QStringLiteral("height")).toInt());
+    const int stride = meta.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(meta.value(QStringLiteral("format")).toUInt());
+    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats) {
+        return QStringLiteral("KWin's reply describes no picture.");
+    }
+    if (opaqueAsIs(format) && qsizetype(stride) == qsizetype(size.width()) * 4 &&
+        desktopPictureFitsAsIs(size, monitors, area)) {
+        return readStraight(fd, monitors, area, into);
+    }
+    return readAndPlace(fd, size, stride, format, monitors, area, into);
 }
 
 } // namespace
