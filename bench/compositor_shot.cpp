@@ -100,9 +100,14 @@ int main(int argc, char** argv) {
     std::function<bool()> shot;
     std::unique_ptr<ScreencopyShot> screencopy;
     if (service == QLatin1String("kwin")) {
+        // Connected before the first shot, as the others are.
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            std::fprintf(stderr, "no session bus\n");
+            return 1;
+        }
         shot = kwinShot;
     } else if (service == QLatin1String("screencopy")) {
-        // Connected once, as the bus is for the others: the shot itself is what is timed.
+        // Connected once, as the bus is for the others: the shots themselves are timed.
         screencopy = std::make_unique<ScreencopyShot>();
         if (!screencopy->offered()) {
             std::fprintf(stderr, "the compositor offers no screencopy\n");
