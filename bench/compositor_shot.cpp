@@ -6,23 +6,36 @@
 //                                     pixels read whole from the pipe
 //   compositor_shot gnome RUNS FILE   org.gnome.Shell.Screenshot.Screenshot, no pointer, no
 //                                     flash (the shell writes FILE: it hands over nothing else)
+//   compositor_shot gnome-read RUNS FILE   the same, and FILE read back: the pixels in memory
+//   compositor_shot screencopy RUNS   wlr-screencopy of every output, no pointer, as grim takes
+//                                     it: the pixels in fresh shared memory
 //
-// Prints each run's milliseconds, one a line. (On sway, grim is the tool and runs as it is.)
+// Prints each run's milliseconds, one a line; the runs stand a second apart.
+#include "bench/screencopy_shot.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
 #include <QVariantMap>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// The shots stand apart as the freezes do: a compositor that draws to a frame clock answers a
+// shot that follows another at once only with its next frame.
+constexpr unsigned long kPauseMs = 1000;
 
 bool kwinShot() {
     int ends[2];
@@ -77,22 +90,52 @@ bool gnomeShot(const QString& file) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3 || (args[1] == QLatin1String("gnome") && args.size() < 4)) {
-        std::fprintf(stderr, "usage: compositor_shot kwin RUNS | gnome RUNS FILE\n");
+    const QString service = args.value(1);
+    const bool gnome = service.startsWith(QLatin1String("gnome"));
+    if (args.size() < 3 || (gnome && args.size() < 4)) {
+        std::fprintf(stderr, "usage: compositor_shot kwin RUNS | gnome[-read] RUNS FILE | "
+                             "screencopy RUNS\n");
         return 2;
     }
-    const bool kwin = args[1] == QLatin1String("kwin");
-    // The shell serves its screenshots to the owner of the screenshot tool's name.
-    if (!kwin &&
-        !QDBusConnection::sessionBus().registerService(QStringLiteral("org.gnome.Screenshot"))) {
-        std::fprintf(stderr, "cannot own org.gnome.Screenshot\n");
-        return 1;
+    std::function<bool()> shot;
+    std::unique_ptr<ScreencopyShot> screencopy;
+    if (service == QLatin1String("kwin")) {
+        // Connected before the first shot, as the others are.
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            std::fprintf(stderr, "no session bus\n");
+            return 1;
+        }
+        shot = kwinShot;
+    } else if (service == QLatin1String("screencopy")) {
+        // Connected once, as the bus is for the others: the shots themselves are timed.
+        screencopy = std::make_unique<ScreencopyShot>();
+        if (!screencopy->offered()) {
+            std::fprintf(stderr, "the compositor offers no screencopy\n");
+            return 1;
+        }
+        shot = [&] {
+            return screencopy->shoot();
+        };
+    } else {
+        // The shell serves its screenshots to the owner of the screenshot tool's name.
+        if (!QDBusConnection::sessionBus().registerService(
+                QStringLiteral("org.gnome.Screenshot"))) {
+            std::fprintf(stderr, "cannot own org.gnome.Screenshot\n");
+            return 1;
+        }
+        const bool readBack = service == QLatin1String("gnome-read");
+        shot = [file = args.value(3), readBack] {
+            return gnomeShot(file) && (!readBack || !QImage(file).isNull());
+        };
     }
     const int runs = args[2].toInt();
     for (int i = 0; i < runs; ++i) {
+        if (i > 0) {
+            QThread::msleep(kPauseMs);
+        }
         QElapsedTimer clock;
         clock.start();
-        if (!(kwin ? kwinShot() : gnomeShot(args[3]))) {
+        if (!shot()) {
             std::fprintf(stderr, "the screenshot failed\n");
             return 1;
         }

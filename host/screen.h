@@ -51,7 +51,8 @@ public:
     // never changes another picture: `into` may have been handed on, shared, as a capture.
     virtual void grab(const QRect& area, QImage& into) = 0;
     // Reads as grab() does, then calls `done` with an empty text, or with the reason why the
-    // screen could not be read (`into` is then as it was). A screen that reads at once calls
+    // screen could not be read (`into` is then as it was, or, where the pixels come straight
+    // into its own memory, holds the part that came). A screen that reads at once calls
     // `done` before returning; one that asks another program for the picture calls it later,
     // from the event loop. `into` must outlive the read.
     using GrabDone = std::function<void(const QString& failure)>;

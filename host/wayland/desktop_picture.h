@@ -16,4 +16,10 @@ namespace host {
 bool placeDesktopPicture(const QImage& picture, const QList<Monitor>& monitors, const QRect& area,
                          QImage& into);
 
+// Whether placeDesktopPicture() would lay a picture of this size down unchanged: each
+// monitor's part, pixel for pixel and unmoved, on its own device pixels. Its pixels may then go
+// straight into the image of `area`; only what no monitor shows is left to blacken.
+bool desktopPictureFitsAsIs(const QSize& picture, const QList<Monitor>& monitors,
+                            const QRect& area);
+
 } // namespace host

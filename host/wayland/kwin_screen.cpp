@@ -1,5 +1,6 @@
 #include "host/wayland/kwin_screen.h"
 
+#include "host/imaging/image_buffer.h"
 #include "host/runtime/log.h"
 #include "host/wayland/desktop_picture.h"
 
@@ -13,6 +14,7 @@
 #include <QVariantMap>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -46,14 +48,17 @@ struct ReadEnd {
     }
 };
 
-// Reads `size` bytes from a non-blocking pipe, waiting at most `patienceMs` in all.
-QString readAll(int fd, char* into, qsizetype size, int patienceMs) {
+// Reads `size` bytes from a non-blocking pipe, waiting at most `patienceMs` in all; `arrived`
+// is told of each part as it comes.
+QString readAll(int fd, char* into, qsizetype size, int patienceMs,
+                const std::function<void(qsizetype from, qsizetype to)>& arrived) {
     QElapsedTimer clock;
     clock.start();
     qsizetype got = 0;
     while (got < size) {
         const ssize_t n = read(fd, into + got, size_t(size - got));
         if (n > 0) {
+            arrived(got, got + n);
             got += n;
             continue;
         }
@@ -77,28 +82,77 @@ QString readAll(int fd, char* into, qsizetype size, int patienceMs) {
     return {};
 }
 
-// The picture that KWin's reply describes, read from the pipe.
-QString takePicture(const QVariantMap& meta, int fd, QImage& picture) {
+// Whether KWin's pixels in this format become the 32-bit RGB words of `into` once made opaque:
+// a premultiplied pixel made opaque is that pixel drawn onto black, and a desktop's pixels are
+// opaque but where nothing covers it.
+bool opaqueAsIs(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// KWin's pixels read straight into the memory that `into` has ready: no second picture, no
+// copy. Each word is made opaque as it comes, while it is fresh in the cache.
+QString readStraight(int fd, const QList<Monitor>& monitors, const QRect& area, QImage& into) {
+    prepareImage(into, area.size());
+    if (into.isNull()) {
+        return QStringLiteral("a picture of %1x%2 cannot be held.")
+            .arg(area.width())
+            .arg(area.height());
+    }
+    auto* words = reinterpret_cast<quint32*>(into.bits());
+    const auto opaque = [words](qsizetype from, qsizetype to) {
+        // The words that these bytes complete; one they only begin is done with the next.
+        for (qsizetype i = from / 4; i < to / 4; ++i) {
+            words[i] |= 0xff000000u;
+        }
+    };
+    const QString failure =
+        readAll(fd, reinterpret_cast<char*>(words), into.sizeInBytes(), kPixelsPatienceMs, opaque);
+    if (failure.isEmpty()) {
+        blackenUnshown(into, area, monitors);
+    }
+    return failure;
+}
+
+// KWin's picture read whole, then laid onto the monitors.
+QString readAndPlace(int fd, const QSize& size, int stride, QImage::Format format,
+                     const QList<Monitor>& monitors, const QRect& area, QImage& into) {
+    QImage picture(size, format);
+    if (picture.isNull() || picture.bytesPerLine() != stride) {
+        return QStringLiteral("KWin's picture (%1x%2, %3 bytes a row) cannot be held.")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(stride);
+    }
+    const QString failure =
+        readAll(fd, reinterpret_cast<char*>(picture.bits()), picture.sizeInBytes(),
+                kPixelsPatienceMs, [](qsizetype /*from*/, qsizetype /*to*/) {});
+    if (failure.isEmpty() && !placeDesktopPicture(picture, monitors, area, into)) {
+        return QStringLiteral("KWin's picture (%1x%2) does not fit the desktop.")
+            .arg(size.width())
+            .arg(size.height());
+    }
+    return failure;
+}
+
+// The picture that KWin's reply describes, read from the pipe onto the monitors of `into`:
+// straight in where it lands unchanged.
+QString takePicture(const QVariantMap& meta, int fd, const QList<Monitor>& monitors,
+                    const QRect& area, QImage& into) {
     if (meta.value(QStringLiteral("type")).toString() != QLatin1String("raw")) {
         return QStringLiteral("KWin's picture is of a kind this program does not read.");
     }
-    const int width = meta.value(QStringLiteral("width")).toInt();
-    const int height = meta.value(QStringLiteral("height")).toInt();
+    const QSize size(meta.value(QStringLiteral("width")).toInt(),
+                     meta.value(QStringLiteral("height")).toInt());
     const int stride = meta.value(QStringLiteral("stride")).toInt();
     const auto format = QImage::Format(meta.value(QStringLiteral("format")).toUInt());
-    if (width <= 0 || height <= 0 || format <= QImage::Format_Invalid ||
-        format >= QImage::NImageFormats) {
+    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats) {
         return QStringLiteral("KWin's reply describes no picture.");
     }
-    picture = QImage(width, height, format);
-    if (picture.isNull() || picture.bytesPerLine() != stride) {
-        return QStringLiteral("KWin's picture (%1x%2, %3 bytes a row) cannot be held.")
-            .arg(width)
-            .arg(height)
-            .arg(stride);
+    if (opaqueAsIs(format) && qsizetype(stride) == qsizetype(size.width()) * 4 &&
+        desktopPictureFitsAsIs(size, monitors, area)) {
+        return readStraight(fd, monitors, area, into);
     }
-    return readAll(fd, reinterpret_cast<char*>(picture.bits()), picture.sizeInBytes(),
-                   kPixelsPatienceMs);
+    return readAndPlace(fd, size, stride, format, monitors, area, into);
 }
 
 } // namespace
@@ -132,29 +186,23 @@ void KWinScreen::grabThen(const QRect& area, QImage& into, GrabDone done) {
     close(ends[1]);
     auto* watcher = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(call, kAnswerPatienceMs));
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, watcher,
-        [this, watcher, readEnd, area, &into, done, clock] {
-            watcher->deleteLater();
-            const QDBusPendingReply<QVariantMap> reply = *watcher;
-            const double answeredMs = double(clock.nsecsElapsed()) / 1e6;
-            QString failure;
-            if (reply.isError()) {
-                failure = QStringLiteral("KWin took no screenshot (%1: %2).")
-                              .arg(reply.error().name(), reply.error().message());
-            } else {
-                QImage picture;
-                failure = takePicture(reply.value(), readEnd->fd, picture);
-                if (failure.isEmpty() && !placeDesktopPicture(picture, monitors(), area, into)) {
-                    failure = QStringLiteral("KWin's picture (%1x%2) does not fit the desktop.")
-                                  .arg(picture.width())
-                                  .arg(picture.height());
-                }
-            }
-            qCDebug(lcSkrimo, "KWin screenshot in %.1f ms (answered after %.1f ms)",
-                    double(clock.nsecsElapsed()) / 1e6, answeredMs);
-            done(failure);
-        });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [this, watcher, readEnd, area, &into, done, clock] {
+                         watcher->deleteLater();
+                         const QDBusPendingReply<QVariantMap> reply = *watcher;
+                         const double answeredMs = double(clock.nsecsElapsed()) / 1e6;
+                         QString failure;
+                         if (reply.isError()) {
+                             failure = QStringLiteral("KWin took no screenshot (%1: %2).")
+                                           .arg(reply.error().name(), reply.error().message());
+                         } else {
+                             failure =
+                                 takePicture(reply.value(), readEnd->fd, monitors(), area, into);
+                         }
+                         qCDebug(lcSkrimo, "KWin screenshot in %.1f ms (answered after %.1f ms)",
+                                 double(clock.nsecsElapsed()) / 1e6, answeredMs);
+                         done(failure);
+                     });
 }
 
 } // namespace host

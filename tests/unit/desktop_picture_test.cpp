@@ -54,4 +54,58 @@ TEST(DesktopPicture, APictureOfAnotherDesktopIsRefusedAndChangesNothing) {
     EXPECT_EQ(into, before);
 }
 
+// The shortcut that reads a picture straight into the desktop's image is taken exactly where
+// laying the picture down would leave it as it is, but for black where no monitor is.
+TEST(DesktopPicture, APictureFitsAsItIsExactlyWherePlacingItChangesNothing) {
+    struct Case {
+        const char* what;
+        QList<host::Monitor> monitors;
+        QSize picture;
+        QRect area;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"one monitor", {monitor({0, 0, 1920, 1080})}, {1920, 1080}, {0, 0, 1920, 1080}, true},
+        {"two monitors side by side",
+         {monitor({0, 0, 1920, 1080}), monitor({1920, 0, 1280, 1024})},
+         {3200, 1080},
+         {0, 0, 3200, 1080},
+         true},
+        {"a monitor left of the primary one",
+         {monitor({-1280, 0, 1280, 1024}), monitor({0, 0, 1920, 1080})},
+         {3200, 1080},
+         {-1280, 0, 3200, 1080},
+         true},
+        {"ratio two at its own pixels",
+         {monitor({0, 0, 960, 540}, 2)},
+         {1920, 1080},
+         {0, 0, 1920, 1080},
+         true},
+        {"ratio two in window pixels",
+         {monitor({0, 0, 960, 540}, 2)},
+         {960, 540},
+         {0, 0, 1920, 1080},
+         false},
+        {"ratios one and two",
+         {monitor({0, 0, 1920, 1080}), monitor({1920, 0, 640, 512}, 2)},
+         {2560, 1080},
+         {0, 0, 3200, 1080},
+         false},
+        {"a picture of another size",
+         {monitor({0, 0, 1920, 1080})},
+         {1920, 1000},
+         {0, 0, 1920, 1080},
+         false},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = numbered(c.picture.width(), c.picture.height());
+        QImage placed;
+        const bool fitsTheDesktop = host::placeDesktopPicture(picture, c.monitors, c.area, placed);
+        QImage asItIs = picture;
+        host::blackenUnshown(asItIs, c.area, c.monitors);
+        EXPECT_EQ(fitsTheDesktop && placed == asItIs, c.fits) << c.what;
+        EXPECT_EQ(host::desktopPictureFitsAsIs(c.picture, c.monitors, c.area), c.fits) << c.what;
+    }
+}
+
 } // namespace
