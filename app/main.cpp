@@ -6,9 +6,12 @@
 
 #include <QApplication>
 
+#include <future>
+#include <optional>
 #include <variant>
 
 int main(int argc, char* argv[]) {
+    qCDebug(lcTrace, "start: main entered");
     const std::variant<int, command_line::Request> commandLine = command_line::handle(argc, argv);
     if (const int* exitCode = std::get_if<int>(&commandLine)) {
         return *exitCode;
@@ -17,6 +20,7 @@ int main(int argc, char* argv[]) {
     if (!Session::prepareProcess()) {
         return 1;
     }
+    qCDebug(lcTrace, "start: process prepared");
     QApplication app(argc, argv);
     qCDebug(lcTrace, "start: toolkit ready");
     if (request.output) {
@@ -25,12 +29,15 @@ int main(int argc, char* argv[]) {
         capture.start();
         return QApplication::exec();
     }
-    // One panel a user and display: a panel already running takes the request instead.
-    if (host::InstanceBus::send(command_line::panelWord(request), request.delaySeconds.value_or(-1))
-            .value_or(false)) {
+    // One panel a user and display: a panel already running takes the request instead. It is
+    // asked while this run builds its own panel, which shows only when no other took it.
+    std::future<std::optional<bool>> handedOver = host::InstanceBus::sendMeanwhile(
+        command_line::panelWord(request), request.delaySeconds.value_or(-1));
+    Session session(Session::Hidden{});
+    if (handedOver.get().value_or(false)) {
         return 0;
     }
-    Session session;
+    session.show();
     session.serve(request);
     return QApplication::exec();
 }
