@@ -30,6 +30,11 @@ bool Session::prepareProcess() {
 Session::Session(Hidden hidden)
     : Session(hidden, host::createPlatform(), startup::DisplayChoice::ofThisProcess()) {}
 
+Session::Session()
+    : Session(Hidden{}) {
+    show();
+}
+
 Session::Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display)
     : Session(Hidden{}, std::move(platform), display) {
     show();

@@ -27,6 +27,7 @@ public:
     Session(Hidden, std::unique_ptr<host::Platform> platform,
             const startup::DisplayChoice& display);
     // Built and shown.
+    Session();
     Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display);
 
     // Shows the main window; once the event loop runs, says what running through XWayland
