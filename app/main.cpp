@@ -3,6 +3,7 @@
 #include "app/session.h"
 #include "host/instance_bus.h"
 #include "host/runtime/log.h"
+#include "host/ui/late_icons.h"
 
 #include <QApplication>
 
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     // asked while this run builds its own panel, which shows only when no other took it.
     std::future<std::optional<bool>> handedOver = host::InstanceBus::sendMeanwhile(
         command_line::panelWord(request), request.delaySeconds.value_or(-1));
+    host::readMenuBarIconLate();
     Session session(Session::Hidden{});
     if (handedOver.get().value_or(false)) {
         return 0;
