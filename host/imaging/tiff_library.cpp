@@ -11,7 +11,7 @@ namespace {
 
 // The functions, or none when the library or one of them is missing (the reason in `problem`).
 std::optional<TiffLibrary> load(QString& problem) {
-    LateLibrary library(QStringLiteral("tiff"), 6);
+    LateLibrary library(QStringLiteral("tiff"), SKRIMO_TIFF_VERSION);
     TiffLibrary tiff{};
     library.find(tiff.clientOpen, "TIFFClientOpen");
     library.find(tiff.close, "TIFFClose");
