@@ -27,11 +27,23 @@ bool Session::prepareProcess() {
     return true;
 }
 
+Session::Session(Hidden hidden)
+    : Session(hidden, host::createPlatform(), startup::DisplayChoice::ofThisProcess()) {}
+
 Session::Session()
-    : Session(host::createPlatform(), startup::DisplayChoice::ofThisProcess()) {}
+    : Session(Hidden{}) {
+    show();
+}
 
 Session::Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display)
+    : Session(Hidden{}, std::move(platform), display) {
+    show();
+}
+
+Session::Session(Hidden, std::unique_ptr<host::Platform> platform,
+                 const startup::DisplayChoice& display)
     : platform_(std::move(platform))
+    , display_(display)
     , settings_(startup::readSettings(QCoreApplication::applicationFilePath(),
                                       platform_->screen().twipsPerPixelX(),
                                       platform_->screen().twipsPerPixelY()))
@@ -61,12 +73,15 @@ Session::Session(std::unique_ptr<host::Platform> platform, const startup::Displa
     platform_->helpFile().setPath(settings_.helpPath);
     mainWindow_.load();
     qCDebug(lcTrace, "start: main window loaded");
+}
+
+void Session::show() {
     mainWindow_.show();
     qCDebug(lcTrace, "start: main window shown");
     // Once the event loop runs, over the shown main window. The user may want X11 on purpose:
     // the program goes on either way.
-    QTimer::singleShot(0, &mainWindow_, [this, display] {
-        startup::giveXWaylandAdvice(display, platform_->messages(), &mainWindow_);
+    QTimer::singleShot(0, &mainWindow_, [this] {
+        startup::giveXWaylandAdvice(display_, platform_->messages(), &mainWindow_);
     });
 }
 

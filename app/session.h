@@ -19,9 +19,20 @@ public:
     // line on the standard error, when the program cannot start.
     static bool prepareProcess();
 
+    // Built and loaded, not yet on the screen: the run may still hand its request to a panel
+    // that runs already.
+    struct Hidden {};
     // On the running QGuiApplication's display.
+    explicit Session(Hidden);
+    Session(Hidden, std::unique_ptr<host::Platform> platform,
+            const startup::DisplayChoice& display);
+    // Built and shown.
     Session();
     Session(std::unique_ptr<host::Platform> platform, const startup::DisplayChoice& display);
+
+    // Shows the main window; once the event loop runs, says what running through XWayland
+    // means, where it does.
+    void show();
 
     // Becomes the panel that later runs of this user and display hand their requests to, and
     // carries out this run's own: the capture it names, once the event loop runs.
@@ -36,6 +47,7 @@ private:
     bool takeRequest(const QString& word, int delaySeconds);
 
     std::unique_ptr<host::Platform> platform_;
+    startup::DisplayChoice display_;
     AppSettings settings_;
     host::HeldImage heldImage_;
     MainWindow mainWindow_;

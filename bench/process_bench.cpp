@@ -1,12 +1,18 @@
 // Times the program as another program sees it, on the running X display: whole processes
-// started and polled for their mapped window, and captures driven through XTEST and watched on
-// the clipboard. Each figure stands beside its floor, measured the same way in the same run.
+// started and timed until the server maps their window, and captures driven through XTEST and
+// watched on the clipboard. Each figure stands beside its floor, measured the same way in the
+// same run.
 // Run it through bench/process.sh, which starts the X servers.
 //
-//   process_bench --skrimo PATH --bare PATH [--picture PNG] [--runs N] [--trace] [what...]
+//   process_bench --skrimo PATH --bare PATH [--picture PNG] [--runs N] [--launches N]
+//                 [--earlier PATH] [--trace] [what...]
 //
-//   startup   launch to the main window mapped, beside the bare Qt window (bench/bare_window);
-//             then the idle memory of each (RSS from /proc) and its peak (getrusage at exit)
+//   startup   launch to the main window mapped, beside the bare Qt window (bench/bare_window):
+//             the median and quartiles of --launches rounds (9 unless told), each round one
+//             launch of each program, and of the ratios of the launches of a round; with
+//             --earlier, another build of the program in the same rounds (a change's before
+//             and after). Then the idle memory of each (RSS from /proc) and its peak
+//             (getrusage at exit)
 //   release   a near-full-screen section: from the button's release until the clipboard
 //             offers the picture (its owner lists image/png among its TARGETS), until the
 //             viewer is mapped, and until another program has pasted the picture as PNG
@@ -21,7 +27,8 @@
 //             must cost what later ones do
 //   Each capture row gives the quartiles of its runs beside the median.
 //   --trace   prints the program's own trace of the last release and F9 (its skrimo.trace
-//             lines, timed from the release or the key)
+//             lines, timed from the release or the key), and the median time of each step of
+//             start-up ("start: ..." lines) of each program launched, the map among them
 #include "bench/resident_memory.h"
 #include "bench/x_probe.h"
 
@@ -50,6 +57,7 @@ extern char** environ;
 namespace {
 
 using probe::Clock;
+using probe::MapWatch;
 using probe::msSince;
 using probe::XProbe;
 using std::chrono::milliseconds;
@@ -127,10 +135,16 @@ double monotonicMs(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
 }
 
+// A trace line of the program: milliseconds from a start, and its text.
+struct TraceLine {
+    double ms = 0;
+    std::string text;
+};
+
 // The program's trace lines ("%{time boot} text") within five seconds after `fromMs`, on the
-// monotonic clock, printed relative to it.
-void printTrace(const char* title, const std::string& file, double fromMs) {
-    std::printf("    trace of %s (ms from its start, to the program's millisecond):\n", title);
+// monotonic clock, timed from it.
+std::vector<TraceLine> readTrace(const std::string& file, double fromMs) {
+    std::vector<TraceLine> trace;
     std::ifstream lines(file);
     std::string line;
     while (std::getline(lines, line)) {
@@ -142,9 +156,17 @@ void printTrace(const char* title, const std::string& file, double fromMs) {
         const double ms = seconds * 1000 - fromMs;
         if (ms >= -1 && ms < 5000) {
             std::string text;
-            std::getline(fields, text);
-            std::printf("      %7.0f %s\n", ms, text.c_str());
+            std::getline(fields >> std::ws, text);
+            trace.push_back({ms, text});
         }
+    }
+    return trace;
+}
+
+void printTrace(const char* title, const std::string& file, double fromMs) {
+    std::printf("    trace of %s (ms from its start, to the program's millisecond):\n", title);
+    for (const TraceLine& line : readTrace(file, fromMs)) {
+        std::printf("      %7.0f %s\n", line.ms, line.text.c_str());
     }
 }
 
@@ -160,54 +182,160 @@ double until(Clock::time_point start, const std::function<bool()>& check, int bo
     return -1;
 }
 
+// The program started with its trace lines going to `traceFile`, when one is named.
+std::unique_ptr<Process> startTraced(const std::string& skrimo, const std::string& traceFile) {
+    if (!traceFile.empty()) {
+        setenv("QT_LOGGING_RULES", "skrimo.trace.debug=true", 1);
+        setenv("QT_MESSAGE_PATTERN", "%{time boot} %{message}", 1);
+    }
+    auto app = std::make_unique<Process>(std::vector<std::string>{skrimo}, traceFile);
+    unsetenv("QT_LOGGING_RULES");
+    unsetenv("QT_MESSAGE_PATTERN");
+    return app;
+}
+
 struct Launch {
     double mappedMs = 0;
     double idleMb = 0;
     double peakMb = 0;
+    std::vector<TraceLine> trace; // timed from the launch, when asked for
 };
 
-// Starts the program and polls for its first mapped window every 2 ms. With `settleMs`, the
-// process then idles that long before its memory is read.
-Launch launch(XProbe& x, const std::string& program, int settleMs) {
+// Starts the program and waits for its first window on the screen, as `maps` hears of it. With
+// `settleMs`, the process then idles that long before its memory is read. With `traceFile`, its
+// trace lines.
+Launch launch(XProbe& x, MapWatch& maps, const std::string& program, int settleMs,
+              const std::string& traceFile = {}) {
     Launch result;
+    maps.forget();
     const Clock::time_point start = Clock::now();
-    Process process({program});
-    while (x.viewableWindowOf(process.pid()) == XCB_WINDOW_NONE) {
-        if (msSince(start) > 10000) {
-            throw std::runtime_error(program + " mapped no window");
-        }
-        sleepMs(2);
+    const std::unique_ptr<Process> process = startTraced(program, traceFile);
+    const std::optional<Clock::time_point> mapped =
+        maps.waitForWindowOf(x, process->pid(), std::chrono::seconds(10));
+    if (!mapped) {
+        throw std::runtime_error(program + " mapped no window");
     }
-    result.mappedMs = msSince(start);
+    result.mappedMs = std::chrono::duration<double, std::milli>(*mapped - start).count();
     if (settleMs > 0) {
         sleepMs(settleMs);
-        result.idleMb = process.residentMb();
+        result.idleMb = process->residentMb();
     }
-    result.peakMb = process.stop();
+    result.peakMb = process->stop();
+    if (!traceFile.empty()) {
+        result.trace = readTrace(traceFile, monotonicMs(start));
+        std::remove(traceFile.c_str());
+    }
     return result;
 }
 
-void startup(XProbe& x, const std::string& skrimo, const std::string& bare, int runs,
-             double frameMb) {
-    std::vector<double> skrimoMs, bareMs, pairRatios;
-    for (int i = 0; i < runs; ++i) { // alternated, so both meet the same machine
-        bareMs.push_back(launch(x, bare, 0).mappedMs);
-        skrimoMs.push_back(launch(x, skrimo, 0).mappedMs);
-        pairRatios.push_back(skrimoMs.back() / bareMs.back());
+// The launches of one program in the start-up row.
+struct Launches {
+    std::string name;
+    std::string program;
+    std::vector<double> mappedMs;
+    std::vector<std::vector<TraceLine>> traces;
+};
+
+// The median time of each start-up step ("start: ..." lines) over the launches, in the order
+// of those medians, with the map as seen from outside among them.
+void printStartTrace(const Launches& launches) {
+    std::vector<std::string> steps;
+    for (const std::vector<TraceLine>& trace : launches.traces) {
+        for (const TraceLine& line : trace) {
+            if (line.text.rfind("start: ", 0) == 0 &&
+                std::find(steps.begin(), steps.end(), line.text) == steps.end()) {
+                steps.push_back(line.text);
+            }
+        }
     }
-    const double s = probe::median(skrimoMs);
-    const double b = probe::median(bareMs);
-    // Each launch beside the bare one just before it: steadier than two medians when the
+    std::vector<TraceLine> medians{
+        {probe::median(launches.mappedMs), "(mapped, seen from outside)"}};
+    for (const std::string& step : steps) {
+        std::vector<double> times;
+        for (const std::vector<TraceLine>& trace : launches.traces) {
+            for (const TraceLine& line : trace) {
+                if (line.text == step) {
+                    times.push_back(line.ms);
+                    break;
+                }
+            }
+        }
+        medians.push_back({probe::median(times), step});
+    }
+    std::stable_sort(medians.begin(), medians.end(),
+                     [](const TraceLine& a, const TraceLine& b) { return a.ms < b.ms; });
+    std::printf("    %s, median ms from the launch (to the program's millisecond):\n",
+                launches.name.c_str());
+    for (const TraceLine& line : medians) {
+        std::printf("      %6.1f %s\n", line.ms, line.text.c_str());
+    }
+}
+
+// Pairs of launches of the same round: the first's time over the second's.
+probe::Quartiles pairRatios(const Launches& a, const Launches& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.mappedMs.size(); ++i) {
+        ratios.push_back(a.mappedMs[i] / b.mappedMs[i]);
+    }
+    return probe::quartiles(ratios);
+}
+
+// `earlier`, when given, is another build of the program, launched in the same rounds: a
+// change's before and after side by side.
+void startup(XProbe& x, const std::string& skrimo, const std::string& bare,
+             const std::string& earlier, int launches, int idleRuns, bool withTrace,
+             double frameMb) {
+    std::vector<Launches> programs{{"skrimo", skrimo, {}, {}}, {"bare Qt window", bare, {}, {}}};
+    if (!earlier.empty()) {
+        programs.push_back({"earlier build", earlier, {}, {}});
+    }
+    const std::string traceFile =
+        withTrace ? "/tmp/process_bench_trace." + std::to_string(getpid()) : "";
+    MapWatch maps;
+    // Each round launches every program once, so that all meet the same machine; the order
+    // turns from round to round, so that none always comes first.
+    for (int round = 0; round < launches; ++round) {
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Launches& p = programs[(k + round) % programs.size()];
+            Launch l = launch(x, maps, p.program, 0, traceFile);
+            p.mappedMs.push_back(l.mappedMs);
+            p.traces.push_back(std::move(l.trace));
+        }
+    }
+    const Launches& ours = programs[0];
+    const Launches& floor = programs[1];
+    const probe::Quartiles s = probe::quartiles(ours.mappedMs);
+    const probe::Quartiles b = probe::quartiles(floor.mappedMs);
+    // Each launch beside the bare one of its round: steadier than two medians when the
     // machine's pace drifts during the run.
-    const probe::Quartiles pairs = probe::quartiles(pairRatios);
-    std::printf("  launch to main window mapped: %.1f; bare Qt window %.1f (%.2fx); launch pairs "
-                "%.2fx (quartiles %.2f-%.2f)\n",
-                s, b, s / b, pairs.median, pairs.lower, pairs.upper);
+    const probe::Quartiles pairs = pairRatios(ours, floor);
+    std::printf("  launch to main window mapped, %d launches each: %.1f (quartiles %.1f-%.1f); "
+                "bare Qt window %.1f (quartiles %.1f-%.1f); medians %.2fx; launch pairs %.2fx "
+                "(quartiles %.2f-%.2f)\n",
+                launches, s.median, s.lower, s.upper, b.median, b.lower, b.upper,
+                s.median / b.median, pairs.median, pairs.lower, pairs.upper);
+    if (!earlier.empty()) {
+        const Launches& before = programs[2];
+        const probe::Quartiles e = probe::quartiles(before.mappedMs);
+        const probe::Quartiles beforePairs = pairRatios(before, floor);
+        const probe::Quartiles change = pairRatios(ours, before);
+        std::printf("  earlier build in the same rounds: %.1f (quartiles %.1f-%.1f); medians "
+                    "%.2fx the bare window's; launch pairs %.2fx (quartiles %.2f-%.2f); this "
+                    "build over the earlier one, pairs %.2fx (quartiles %.2f-%.2f)\n",
+                    e.median, e.lower, e.upper, e.median / b.median, beforePairs.median,
+                    beforePairs.lower, beforePairs.upper, change.median, change.lower,
+                    change.upper);
+    }
+    if (withTrace) {
+        for (const Launches& p : programs) {
+            printStartTrace(p);
+        }
+    }
 
     std::vector<double> skrimoIdle, bareIdle, skrimoPeak, barePeak;
-    for (int i = 0; i < std::min(runs, 3); ++i) {
-        const Launch sl = launch(x, skrimo, 1500); // the warm-up after the map is done by then
-        const Launch bl = launch(x, bare, 1500);
+    for (int i = 0; i < idleRuns; ++i) {
+        const Launch sl = launch(x, maps, skrimo, 1500); // the warm-up is done by then
+        const Launch bl = launch(x, maps, bare, 1500);
         skrimoIdle.push_back(sl.idleMb);
         skrimoPeak.push_back(sl.peakMb);
         bareIdle.push_back(bl.idleMb);
@@ -339,18 +467,6 @@ Seen f9Once(XProbe& x, long pid, double& startedMs) {
     return watchCapture(x, pid, start);
 }
 
-// The program started with its trace lines going to `traceFile`, when one is named.
-std::unique_ptr<Process> startTraced(const std::string& skrimo, const std::string& traceFile) {
-    if (!traceFile.empty()) {
-        setenv("QT_LOGGING_RULES", "skrimo.trace.debug=true", 1);
-        setenv("QT_MESSAGE_PATTERN", "%{time boot} %{message}", 1);
-    }
-    auto app = std::make_unique<Process>(std::vector<std::string>{skrimo}, traceFile);
-    unsetenv("QT_LOGGING_RULES");
-    unsetenv("QT_MESSAGE_PATTERN");
-    return app;
-}
-
 using CaptureOnce = Seen (*)(XProbe&, long, double&);
 
 // The first capture of fresh processes beside the next one of each, until the clipboard offers
@@ -473,8 +589,9 @@ void captures(XProbe& x, const std::string& skrimo, const std::string& picture, 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    std::string skrimo, bare, picture;
+    std::string skrimo, bare, picture, earlier;
     int runs = 7;
+    int launches = 9;
     bool withTrace = false;
     std::set<std::string> what;
     for (int i = 1; i < argc; ++i) {
@@ -487,6 +604,10 @@ int main(int argc, char* argv[]) {
             picture = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
             runs = std::stoi(argv[++i]);
+        } else if (a == "--launches" && i + 1 < argc) {
+            launches = std::stoi(argv[++i]);
+        } else if (a == "--earlier" && i + 1 < argc) {
+            earlier = argv[++i];
         } else if (a == "--trace") {
             withTrace = true;
         } else {
@@ -499,7 +620,8 @@ int main(int argc, char* argv[]) {
     if (skrimo.empty() || (what.count("startup") && bare.empty()) ||
         ((what.count("release") || what.count("f9") || what.count("first")) && picture.empty())) {
         std::fprintf(stderr, "usage: process_bench --skrimo PATH --bare PATH --picture PNG "
-                             "[--runs N] [startup] [release] [f9] [first]\n");
+                             "[--runs N] [--launches N] [--earlier PATH] [--trace] [startup] "
+                             "[release] [f9] [first]\n");
         return 2;
     }
     try {
@@ -508,7 +630,7 @@ int main(int argc, char* argv[]) {
         std::printf("desktop %dx%d (one frame %.1f MB), medians of %d runs (ms)\n", x.width(),
                     x.height(), frameMb, runs);
         if (what.count("startup")) {
-            startup(x, skrimo, bare, runs, frameMb);
+            startup(x, skrimo, bare, earlier, launches, std::min(runs, 3), withTrace, frameMb);
         }
         if (what.count("release") || what.count("f9") || what.count("first")) {
             captures(x, skrimo, picture, runs, what, withTrace, frameMb);

@@ -5,6 +5,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/uio.h>
@@ -344,6 +345,57 @@ bool XProbe::clipboardOffersPicture(std::chrono::milliseconds bound) {
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
     const int n = xcb_get_property_value_length(list.get()) / 4;
     return std::find(atoms, atoms + n, png_) != atoms + n;
+}
+
+MapWatch::MapWatch()
+    : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_) != 0) {
+        throw std::runtime_error("no X display");
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &mask)));
+}
+
+MapWatch::~MapWatch() {
+    xcb_disconnect(c_);
+}
+
+void MapWatch::forget() {
+    // Whatever the server sent before this round trip's answer is in the queue after it.
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        std::free(event);
+    }
+}
+
+std::optional<Clock::time_point> MapWatch::waitForWindowOf(XProbe& x, long pid,
+                                                           std::chrono::milliseconds bound) {
+    const Clock::time_point start = Clock::now();
+    if (x.viewableWindowOf(pid) != XCB_WINDOW_NONE) {
+        return Clock::now();
+    }
+    pollfd readable{xcb_get_file_descriptor(c_), POLLIN, 0};
+    while (Clock::now() - start < bound) {
+        std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(c_),
+                                                                         &std::free);
+        if (!event) {
+            if (xcb_connection_has_error(c_) != 0) {
+                return std::nullopt;
+            }
+            poll(&readable, 1, 10);
+            continue;
+        }
+        const Clock::time_point heard = Clock::now();
+        const bool mappedAtRoot =
+            (event->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+            reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->event == root_;
+        if (mappedAtRoot && x.viewableWindowOf(pid) != XCB_WINDOW_NONE) {
+            return heard;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace probe

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,28 @@ private:
     xcb_window_t own_;
     std::uint8_t xtestOpcode_ = 0;
     xcb_atom_t clipboard_, targets_, pidAtom_, netName_, utf8_, probeProperty_, png_;
+};
+
+// The moments windows appear, as the server tells them: a connection of its own that hears of
+// every window mapped at the root (a window manager's frame, or a window of its own) the moment
+// it is, with none of a poll's delay.
+class MapWatch {
+public:
+    MapWatch(); // $DISPLAY; throws std::runtime_error when it cannot be reached
+    ~MapWatch();
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // Forgets the windows mapped so far.
+    void forget();
+    // Waits for a window of the process to be viewable, as `x` sees it; when the server told of
+    // its map (now, when it was viewable already), or nothing after `bound`.
+    std::optional<Clock::time_point> waitForWindowOf(XProbe& x, long pid,
+                                                     std::chrono::milliseconds bound);
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
 };
 
 } // namespace probe

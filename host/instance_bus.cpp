@@ -3,7 +3,6 @@
 #include "host/runtime/log.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QFileInfo>
@@ -44,19 +43,29 @@ std::optional<bool> InstanceBus::send(const QString& what, int delaySeconds) {
         return std::nullopt;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kName).value()) {
+    if (!bus.isConnected()) {
         return std::nullopt;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kName, kPath, kInterface, QStringLiteral("Request"));
     call << thisDisplay() << what << delaySeconds;
+    // Without a panel holding the name the bus answers at once that nobody does: one round
+    // trip, where asking first whether one holds it would take two.
+    call.setAutoStartService(false);
     const QDBusReply<bool> reply = bus.call(call, QDBus::Block, kAnswerWaitMs);
     if (!reply.isValid()) {
-        qCDebug(lcSkrimo, "the running panel did not answer: %s",
-                qUtf8Printable(reply.error().message()));
+        if (reply.error().type() != QDBusError::ServiceUnknown) {
+            qCDebug(lcSkrimo, "the running panel did not answer: %s",
+                    qUtf8Printable(reply.error().message()));
+        }
         return std::nullopt;
     }
     return reply.value();
+}
+
+std::future<std::optional<bool>> InstanceBus::sendMeanwhile(const QString& what, int delaySeconds) {
+    return std::async(std::launch::async,
+                      [what, delaySeconds] { return send(what, delaySeconds); });
 }
 
 bool InstanceBus::claim(Handler handler) {

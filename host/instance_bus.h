@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace host {
@@ -26,6 +27,10 @@ public:
     // Hands the request to the panel that holds the name for this display. Nothing when no
     // panel holds it (or there is no session bus), else whether it took the request.
     static std::optional<bool> send(const QString& what, int delaySeconds);
+    // The same on a thread of its own, so that the bus's round trips overlap what the caller
+    // does meanwhile (building its window, unshown, for one); call once the QCoreApplication
+    // exists.
+    static std::future<std::optional<bool>> sendMeanwhile(const QString& what, int delaySeconds);
 
     // Claims the name for this run; requests from later runs reach `handler`. False when
     // there is no session bus or another run holds the name.

@@ -1,11 +1,9 @@
 #include "host/cups/cups_library.h"
 
 #include "host/runtime/error_numbers.h"
-
-#include <QLibrary>
+#include "host/runtime/late_library.h"
 
 #include <optional>
-#include <type_traits>
 
 namespace host {
 
@@ -13,49 +11,31 @@ namespace {
 
 // The functions, or none when the library or one of them is missing (the reason in `problem`).
 std::optional<CupsLibrary> load(QString& problem) {
-    QLibrary library(QStringLiteral("cups"), 2);
-    if (!library.load()) {
-        problem = library.errorString();
-        return std::nullopt;
-    }
+    LateLibrary library(QStringLiteral("cups"), 2);
     CupsLibrary cups{};
-    bool complete = true;
-    const auto find = [&](auto& function, const char* name) {
-        function =
-            reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-        if (function == nullptr) {
-            complete = false;
-            problem = library.errorString();
-        }
-    };
-    find(cups.doRequest, "cupsDoRequest");
-    find(cups.encryption, "cupsEncryption");
-    find(cups.freeDests, "cupsFreeDests");
-    find(cups.getNamedDest, "cupsGetNamedDest");
-    find(cups.getOption, "cupsGetOption");
-    find(cups.lastError, "cupsLastError");
-    find(cups.lastErrorString, "cupsLastErrorString");
-    find(cups.printFile2, "cupsPrintFile2");
-    find(cups.server, "cupsServer");
-    find(cups.httpClose, "httpClose");
-    find(cups.httpConnect2, "httpConnect2");
-    find(cups.httpSetTimeout, "httpSetTimeout");
-    find(cups.ippDelete, "ippDelete");
-    find(cups.ippNewRequest, "ippNewRequest");
-    find(cups.ippPort, "ippPort");
-    return complete ? std::optional(cups) : std::nullopt;
+    library.find(cups.doRequest, "cupsDoRequest");
+    library.find(cups.encryption, "cupsEncryption");
+    library.find(cups.freeDests, "cupsFreeDests");
+    library.find(cups.getNamedDest, "cupsGetNamedDest");
+    library.find(cups.getOption, "cupsGetOption");
+    library.find(cups.lastError, "cupsLastError");
+    library.find(cups.lastErrorString, "cupsLastErrorString");
+    library.find(cups.printFile2, "cupsPrintFile2");
+    library.find(cups.server, "cupsServer");
+    library.find(cups.httpClose, "httpClose");
+    library.find(cups.httpConnect2, "httpConnect2");
+    library.find(cups.httpSetTimeout, "httpSetTimeout");
+    library.find(cups.ippDelete, "ippDelete");
+    library.find(cups.ippNewRequest, "ippNewRequest");
+    library.find(cups.ippPort, "ippPort");
+    problem = library.problem();
+    return library.complete() ? std::optional(cups) : std::nullopt;
 }
 
 } // namespace
 
 const CupsLibrary& cupsLibrary() {
-    static QString problem;
-    // Loaded once and kept for the rest of the run, as a linked library would be.
-    static const std::optional<CupsLibrary> loaded = load(problem);
-    if (!loaded) {
-        throw errors::printServiceMissing(problem);
-    }
-    return *loaded;
+    return foundOnce(&load, [](const QString& why) { return errors::printServiceMissing(why); });
 }
 
 } // namespace host

@@ -2,11 +2,10 @@
 #include "host/imaging/codecs.h"
 #include "host/imaging/color_quantizer.h"
 #include "host/imaging/exact_palette.h"
+#include "host/imaging/gif_library.h"
 #include "host/imaging/picture_format.h"
 
 #include "host/runtime/error.h"
-
-#include <gif_lib.h>
 
 namespace host {
 
@@ -17,9 +16,9 @@ int writeToFile(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-[[noreturn]] void fail(int code) {
+[[noreturn]] void fail(const GifLibrary& giflib, int code) {
     throw Error(kErrorCannotWritePicture,
-                QStringLiteral("GIF: %1").arg(QString::fromLatin1(GifErrorString(code))));
+                QStringLiteral("GIF: %1").arg(QString::fromLatin1(giflib.errorString(code))));
 }
 
 // The image's own colours when it has at most 256 of them, else those of a dithered reduction:
@@ -34,15 +33,16 @@ ExactPalette gifPixels(const QImage& image) {
 } // namespace
 
 void writeGif(const QImage& image, AtomicFile& file) {
+    const GifLibrary& giflib = gifLibrary();
     ExactPalette pixels = gifPixels(image);
     const QList<QRgb>& table = pixels.colors();
     int bits = 1;
     while ((1 << bits) < table.size()) {
         ++bits;
     }
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    ColorMapObject* map = giflib.makeMapObject(1 << bits, nullptr);
     if (map == nullptr) {
-        fail(E_GIF_ERR_NOT_ENOUGH_MEM);
+        fail(giflib, E_GIF_ERR_NOT_ENOUGH_MEM);
     }
     for (int i = 0; i < map->ColorCount; ++i) {
         const QRgb c = i < table.size() ? table[i] : 0;
@@ -51,30 +51,30 @@ void writeGif(const QImage& image, AtomicFile& file) {
     }
 
     int error = 0;
-    GifFileType* gif = EGifOpen(&file, writeToFile, &error);
+    GifFileType* gif = giflib.open(&file, writeToFile, &error);
     if (gif == nullptr) {
-        GifFreeMapObject(map);
-        fail(error);
+        giflib.freeMapObject(map);
+        fail(giflib, error);
     }
     const auto finish = [&](bool ok) {
         const int code = gif->Error;
         int closeError = 0;
-        const bool closed = EGifCloseFile(gif, &closeError) != GIF_ERROR;
-        GifFreeMapObject(map);
+        const bool closed = giflib.closeFile(gif, &closeError) != GIF_ERROR;
+        giflib.freeMapObject(map);
         if (!ok || !closed) {
-            fail(code != 0 ? code : closeError);
+            fail(giflib, code != 0 ? code : closeError);
         }
     };
     const int width = pixels.width();
     const int height = pixels.height();
-    if (EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_ERROR ||
-        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
+    if (giflib.putScreenDesc(gif, width, height, bits, 0, map) == GIF_ERROR ||
+        giflib.putImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR) {
         finish(false);
     }
     for (int y = 0; y < height; ++y) {
         // giflib takes a non-const row but does not change it.
         auto* row = const_cast<GifPixelType*>(pixels.row(y));
-        if (EGifPutLine(gif, row, width) == GIF_ERROR) {
+        if (giflib.putLine(gif, row, width) == GIF_ERROR) {
             finish(false);
         }
     }

@@ -1,5 +1,6 @@
 #include "host/imaging/jpeg_compressor.h"
 
+#include "host/imaging/jpeg_library.h"
 #include "host/runtime/error.h"
 #include "host/runtime/error_numbers.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace host {
 
@@ -46,12 +46,13 @@ struct ErrorManager {
 // a destructor to skip.
 class Compressor {
 public:
-    Compressor() {
-        info_.err = jpeg_std_error(&errors_.base);
+    Compressor()
+        : jpeg_(jpegLibrary()) {
+        info_.err = jpeg_.stdError(&errors_.base);
         errors_.base.error_exit = onError;
     }
     ~Compressor() {
-        jpeg_destroy_compress(&info_);
+        jpeg_.destroyCompress(&info_);
         std::free(buffer_);
     }
     Compressor(const Compressor&) = delete;
@@ -61,15 +62,15 @@ public:
     // `restartInterval` MCUs (none for 0).
     void start(const JpegPicture& picture, int height, unsigned restartInterval) {
         guarded([this, &picture, height, restartInterval] {
-            jpeg_create_compress(&info_);
-            jpeg_mem_dest(&info_, &buffer_, &size_);
+            jpeg_.createCompress(&info_, JPEG_LIB_VERSION, sizeof(info_));
+            jpeg_.memDest(&info_, &buffer_, &size_);
             info_.image_width = static_cast<JDIMENSION>(picture.width);
             info_.image_height = static_cast<JDIMENSION>(height);
             info_.input_components = 4;
             info_.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-            jpeg_set_defaults(&info_);
+            jpeg_.setDefaults(&info_);
             const int quality = clampedQuality(picture);
-            jpeg_set_quality(&info_, quality, TRUE);
+            jpeg_.setQuality(&info_, quality, TRUE);
             if (quality >= kFullChromaQuality) {
                 for (int c = 0; c < info_.num_components; ++c) {
                     info_.comp_info[c].h_samp_factor = 1;
@@ -82,13 +83,13 @@ public:
                 info_.Y_density = static_cast<UINT16>(std::lround(picture.dotsPerMeterY * 0.0254));
             }
             info_.restart_interval = restartInterval;
-            jpeg_start_compress(&info_, TRUE);
+            jpeg_.startCompress(&info_, TRUE);
         });
     }
 
     void write(JSAMPARRAY rows, int count) {
         guarded([this, rows, count] {
-            jpeg_write_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
+            jpeg_.writeScanlines(&info_, rows, static_cast<JDIMENSION>(count));
         });
     }
 
@@ -101,7 +102,7 @@ public:
     }
 
     JpegBytes finish() {
-        guarded([this] { jpeg_finish_compress(&info_); });
+        guarded([this] { jpeg_.finishCompress(&info_); });
         return release(size_);
     }
 
@@ -120,6 +121,7 @@ private:
         return bytes;
     }
 
+    const JpegLibrary& jpeg_;
     jpeg_compress_struct info_{};
     ErrorManager errors_;
     unsigned char* buffer_ = nullptr;

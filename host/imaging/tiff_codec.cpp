@@ -3,10 +3,9 @@
 #include "host/imaging/exact_palette.h"
 #include "host/imaging/picture_format.h"
 #include "host/imaging/picture_limits.h"
+#include "host/imaging/tiff_library.h"
 
 #include "host/runtime/error.h"
-
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cstring>
@@ -84,40 +83,40 @@ int mapNothing(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
 }
 void unmapNothing(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
 
-TIFF* openMemory(MemoryTiff& memory, const char* mode) {
-    return TIFFClientOpen("picture", mode, &memory, readMemory, writeMemory, seekMemory,
-                          closeMemory, sizeMemory, mapNothing, unmapNothing);
+TIFF* openMemory(const TiffLibrary& tiff, MemoryTiff& memory, const char* mode) {
+    return tiff.clientOpen("picture", mode, &memory, readMemory, writeMemory, seekMemory,
+                           closeMemory, sizeMemory, mapNothing, unmapNothing);
 }
 
 [[noreturn]] void fail(const QString& what) {
     throw Error(kErrorCannotWritePicture, QStringLiteral("TIFF: %1").arg(what));
 }
 
-void writeTags(TIFF* tif, const QImage& image, bool palette) {
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, palette ? 1 : 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+void writeTags(const TiffLibrary& tiff, TIFF* tif, const QImage& image, bool palette) {
+    tiff.setField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
+    tiff.setField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
+    tiff.setField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    tiff.setField(tif, TIFFTAG_SAMPLESPERPIXEL, palette ? 1 : 3);
+    tiff.setField(tif, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    tiff.setField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    tiff.setField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     // Deflate at a fast level in strips of about half a megabyte: on screenshots, plain bytes
     // compress better than horizontal differences (flat areas and text), and long strips let
     // deflate find repeats across many rows.
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, kDeflateLevel);
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
+    tiff.setField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    tiff.setField(tif, TIFFTAG_ZIPQUALITY, kDeflateLevel);
+    tiff.setField(tif, TIFFTAG_PREDICTOR, PREDICTOR_NONE);
     const int rowBytes = image.width() * (palette ? 1 : 3);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                 static_cast<std::uint32_t>(std::max(1, kStripBytes / std::max(1, rowBytes))));
+    tiff.setField(tif, TIFFTAG_ROWSPERSTRIP,
+                  static_cast<std::uint32_t>(std::max(1, kStripBytes / std::max(1, rowBytes))));
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, image.dotsPerMeterX() / 100.0F);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, image.dotsPerMeterY() / 100.0F);
+        tiff.setField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        tiff.setField(tif, TIFFTAG_XRESOLUTION, image.dotsPerMeterX() / 100.0F);
+        tiff.setField(tif, TIFFTAG_YRESOLUTION, image.dotsPerMeterY() / 100.0F);
     }
 }
 
-void writeColorMap(TIFF* tif, const QList<QRgb>& table) {
+void writeColorMap(const TiffLibrary& tiff, TIFF* tif, const QList<QRgb>& table) {
     // The map always has 2^8 entries of 16 bits each.
     std::vector<std::uint16_t> red(256), green(256), blue(256);
     for (qsizetype i = 0; i < table.size() && i < 256; ++i) {
@@ -125,18 +124,19 @@ void writeColorMap(TIFF* tif, const QList<QRgb>& table) {
         green[i] = static_cast<std::uint16_t>(qGreen(table[i]) * 257);
         blue[i] = static_cast<std::uint16_t>(qBlue(table[i]) * 257);
     }
-    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    tiff.setField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
 }
 
 // The bytes that the file's strips or tiles claim to hold, no more than the file has.
-qint64 storedBytes(TIFF* tif, qint64 fileSize) {
-    const bool tiled = TIFFIsTiled(tif) != 0;
+qint64 storedBytes(const TiffLibrary& tiff, TIFF* tif, qint64 fileSize) {
+    const bool tiled = tiff.isTiled(tif) != 0;
     const std::uint64_t* counts = nullptr;
-    if (TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 0 ||
+    if (tiff.getField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ==
+            0 ||
         counts == nullptr) {
         return 0;
     }
-    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const std::uint32_t pieces = tiled ? tiff.numberOfTiles(tif) : tiff.numberOfStrips(tif);
     qint64 total = 0;
     for (std::uint32_t i = 0; i < pieces && total < fileSize; ++i) {
         total += static_cast<qint64>(std::min<std::uint64_t>(counts[i], fileSize));
@@ -156,23 +156,23 @@ qint64 product(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
 }
 
 // The bytes the picture takes unpacked, as the file lays them out.
-qint64 unpackedBytes(TIFF* tif, std::uint32_t height) {
-    if (TIFFIsTiled(tif) != 0) {
-        return product(TIFFTileSize64(tif), TIFFNumberOfTiles(tif), 1);
+qint64 unpackedBytes(const TiffLibrary& tiff, TIFF* tif, std::uint32_t height) {
+    if (tiff.isTiled(tif) != 0) {
+        return product(tiff.tileSize64(tif), tiff.numberOfTiles(tif), 1);
     }
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t samples = 1;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    return product(TIFFScanlineSize64(tif), height, planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    tiff.getFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    tiff.getFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    return product(tiff.scanlineSize64(tif), height, planar == PLANARCONFIG_SEPARATE ? samples : 1);
 }
 
 // How many unpacked bytes one stored byte can give at best. Deflate's limit (1032) serves for
 // the other general-purpose packings too; fax coding of black and white pages packs far
 // better, so those files are bounded by their size alone.
-qint64 bestPacking(TIFF* tif) {
+qint64 bestPacking(const TiffLibrary& tiff, TIFF* tif) {
     std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    tiff.getFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     switch (compression) {
     case COMPRESSION_NONE:
         return 1;
@@ -232,57 +232,59 @@ private:
 } // namespace
 
 void writeTiff(const QImage& image, AtomicFile& file) {
+    const TiffLibrary& tiff = tiffLibrary(kErrorCannotWritePicture);
     TiffRows rows(image);
     MemoryTiff memory;
-    TIFF* tif = openMemory(memory, "w");
+    TIFF* tif = openMemory(tiff, memory, "w");
     if (tif == nullptr) {
         fail(QStringLiteral("cannot start the file"));
     }
-    writeTags(tif, image, rows.palette().has_value());
+    writeTags(tiff, tif, image, rows.palette().has_value());
     if (rows.palette()) {
-        writeColorMap(tif, rows.palette()->colors());
+        writeColorMap(tiff, tif, rows.palette()->colors());
     }
     for (int y = 0; y < image.height(); ++y) {
-        if (TIFFWriteScanline(tif, rows.row(y), static_cast<std::uint32_t>(y), 0) < 0) {
-            TIFFClose(tif);
+        if (tiff.writeScanline(tif, rows.row(y), static_cast<std::uint32_t>(y), 0) < 0) {
+            tiff.close(tif);
             fail(QStringLiteral("cannot write row %1").arg(y));
         }
     }
-    if (TIFFWriteDirectory(tif) == 0) {
-        TIFFClose(tif);
+    if (tiff.writeDirectory(tif) == 0) {
+        tiff.close(tif);
         fail(QStringLiteral("cannot finish the file"));
     }
-    TIFFClose(tif);
+    tiff.close(tif);
     file.write(memory.bytes.constData(), static_cast<std::size_t>(memory.bytes.size()));
 }
 
 QImage readTiff(const QByteArray& data) {
+    const TiffLibrary& tiff = tiffLibrary(kErrorCannotReadPicture);
     MemoryTiff memory{data, 0};
-    TIFF* tif = openMemory(memory, "r");
+    TIFF* tif = openMemory(tiff, memory, "r");
     if (tif == nullptr) {
         throw Error(kErrorCannotReadPicture, QStringLiteral("Not a readable TIFF file"));
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    tiff.getField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    tiff.getField(tif, TIFFTAG_IMAGELENGTH, &height);
     try {
         checkPictureSize(width, height, "TIFF");
-        checkPictureData(storedBytes(tif, data.size()), unpackedBytes(tif, height),
-                         bestPacking(tif), "TIFF");
+        checkPictureData(storedBytes(tiff, tif, data.size()), unpackedBytes(tiff, tif, height),
+                         bestPacking(tiff, tif), "TIFF");
     } catch (const Error&) {
-        TIFFClose(tif);
+        tiff.close(tif);
         throw;
     }
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
     // Stop at the first damaged strip: a part-decoded picture is an error, not a result.
-    if (image.isNull() || TIFFReadRGBAImageOriented(tif, width, height,
-                                                    reinterpret_cast<std::uint32_t*>(image.bits()),
-                                                    ORIENTATION_TOPLEFT, 1) == 0) {
-        TIFFClose(tif);
+    if (image.isNull() || tiff.readRGBAImageOriented(tif, width, height,
+                                                     reinterpret_cast<std::uint32_t*>(image.bits()),
+                                                     ORIENTATION_TOPLEFT, 1) == 0) {
+        tiff.close(tif);
         throw Error(kErrorCannotReadPicture, QStringLiteral("Damaged TIFF file"));
     }
-    TIFFClose(tif);
+    tiff.close(tif);
     // libtiff gives A, B, G, R from the high byte down; QImage wants A, R, G, B.
     return image.rgbSwapped().convertToFormat(QImage::Format_RGB32);
 }
