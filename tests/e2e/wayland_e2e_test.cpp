@@ -311,6 +311,21 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
     expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
 }
 
+// The viewer that the last capture opened leaves the screen before it is read: a section where
+// it stood is the desktop's. Three times, from the viewer each capture opens anew.
+TEST_F(OnWayland, SectionsWhereTheViewerStoodAreTheDesktops) {
+    startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    for (int capture = 0; capture < 3; ++capture) {
+        SCOPED_TRACE("section " + std::to_string(capture));
+        const auto viewer = viewerWithKeyboard();
+        ASSERT_TRUE(viewer) << "no viewer with the keyboard";
+        const Point from{viewer->rect.x + 100 + 50 * capture, viewer->rect.y + 100};
+        expectExactSection(from, {from.x + 240, from.y + 160});
+    }
+}
+
 // No program may move the pointer here: the arrow keys move a crosshair that the frozen screen
 // draws, inverting the pixels beneath; Enter presses, the arrows drag, Enter releases. The
 // section equals the mouse drag between the same corners pixel for pixel. Before any arrow,
