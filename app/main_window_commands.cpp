@@ -49,7 +49,8 @@ QString screenQuestionLine() {
 
 // How a user who said no lets screenshots be taken after all.
 QString screenRefusedAdvice() {
-    return QStringLiteral("To allow screenshots later, run:\r\n") +
+    return QStringLiteral("To allow screenshots later, run this in a terminal, then capture ") +
+           QStringLiteral("again:\r\n") +
            QStringLiteral("gdbus call --session --dest org.freedesktop.impl.portal.") +
            QStringLiteral("PermissionStore --object-path /org/freedesktop/impl/portal/") +
            QStringLiteral("PermissionStore --method org.freedesktop.impl.portal.") +

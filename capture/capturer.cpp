@@ -130,7 +130,25 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
     kind_ = kind;
     delayText_ = delayText;
     armed_ = true;
+    leftScreen_ = false;
     captureDelayTimer_->start();
+    if (platform_.windowSystem().hiddenWindowsLinger()) {
+        leaveScreen();
+    }
+}
+
+void Capturer::leaveScreen() {
+    if (leftScreen_) {
+        return;
+    }
+    leftScreen_ = true;
+    otherWindows_.noteShown(&frozenScreen()); // the others are parked, out of sight
+    emit leavingScreen();
+    QCoreApplication::processEvents();
+    // The window manager takes frames away on its own time: the screen is read only once
+    // every window of ours is gone from it.
+    otherWindows_.clearScreen(platform_.windowSystem());
+    qCDebug(lcTrace, "our windows are off the screen");
 }
 
 void Capturer::restartDelay() {
@@ -162,21 +180,15 @@ void Capturer::triggerNow() {
 
 void Capturer::freeze(CaptureKind kind) {
     freezeClock_.start();
-    FrozenScreenWindow& frozen = frozenScreen();
     // Disarmed before any event runs: a key meanwhile must not start the delay again.
     armed_ = false;
-    otherWindows_.noteShown(&frozen); // the others are parked, out of sight
-    emit leavingScreen();
+    leaveScreen();
     for (const auto& each : frozenScreens_) {
         each->resetSelection();
     }
     heldBeforeFreeze_ = heldImage_.image(); // shared, not copied
     heldImage_.clear();
     QCoreApplication::processEvents();
-    // The window manager takes frames away on its own time: the screen is read only once
-    // every window of ours is gone from it.
-    otherWindows_.clearScreen(platform_.windowSystem());
-    qCDebug(lcTrace, "our windows are off the screen");
 
     // A screen that reads at once answers within the guarded step; the frozen screen is shown
     // after the step, outside its guard.
@@ -205,7 +217,7 @@ void Capturer::freeze(CaptureKind kind) {
         // The whole desktop is frozen in one read, every monitor, whatever its size.
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        platform_.screen().grabThen(desktop.translated(shift), frozen.frozenImage(),
+        platform_.screen().grabThen(desktop.translated(shift), frozenScreen().frozenImage(),
                                     [this, kind, clock, desktop](const QString& failure) {
                                         qCDebug(lcSkrimo, "screen read %dx%d in %.2f ms",
                                                 desktop.width(), desktop.height(),

@@ -45,6 +45,8 @@ public:
     void prepare();
 
     // The capture starts 300 ms plus the delay that the text names ("none", "4 seconds").
+    // Where hidden windows linger on the screen, the program's windows leave it now, and the
+    // compositor has that time to take them away.
     void arm(CaptureKind kind, const QString& delayText);
     bool isArmed() const { return armed_; }
     // A key while armed: the interval starts afresh.
@@ -76,6 +78,8 @@ signals:
     void failed(const QString& reason);
 
 private:
+    // The program's windows leave the screen (leavingScreen()), once a capture.
+    void leaveScreen();
     void freeze(CaptureKind kind);
     // The screen has been read into the frozen image, or could not be (`failure`).
     void showFrozen(CaptureKind kind, const QString& failure);
@@ -105,6 +109,7 @@ private:
     // What the freeze took from the held image, given back when the capture is cancelled.
     QImage heldBeforeFreeze_;
     bool armed_ = false;
+    bool leftScreen_ = false; // this capture's windows have left the screen
     // Where the screen's answer goes while the read is being asked for, when it comes at once.
     std::optional<QString>* answeredAtOnce_ = nullptr;
     QElapsedTimer freezeClock_; // from the trigger to the frozen screen

@@ -21,6 +21,13 @@ public:
     // Minimises the window. Called when a message about it has just closed.
     virtual void minimise(QWidget* window);
 
+    // Whether a window may stay on the screen for a while after it was hidden and
+    // waitUntilHidden() returned: a compositor that fades closing windows out keeps showing
+    // them, in its pictures too, until its effect is over. The program's windows then leave
+    // the screen when a capture is armed, and the time before the screen is read gives the
+    // compositor that while.
+    virtual bool hiddenWindowsLinger() const { return false; }
+
     // Whether the program places its top-level windows itself. Where the compositor places
     // them (Wayland), a window can neither stand at a chosen point nor leave the screen: a
     // window over the desktop is one full-screen window per monitor instead.

@@ -16,6 +16,9 @@ public:
     // would bring the window back at once.
     void minimise(QWidget* window) override;
     bool canPlaceWindows() const override { return false; }
+    // GNOME Shell fades a closed window out (150 ms; a frame at least where it does not
+    // animate), and paints it into its screenshots meanwhile.
+    bool hiddenWindowsLinger() const override { return true; }
 };
 
 } // namespace host

@@ -5,9 +5,8 @@
 // run on each desktop of the test beds; SKRIMO_WAYLAND_BED chooses it ("sway", "gnome",
 // "kde"), and ctest runs one test a desktop (wayland_e2e_sway, ...). One desktop serves every
 // case; each case starts its own copy of skrimo.
-#include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
-#include "tests/e2e/support/wayland_session.h"
+#include "tests/e2e/support/suite_desktop.h"
 #include "tests/e2e/support/x_session.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +30,7 @@ struct KnownFault {
     const char* test;
     const char* fault;
 };
-constexpr const char* kAcrossOnGnome =
-    "a section dragged from the first output onto the second has the right size, but its part "
-    "on the second output is not the screen's (cause not yet known)";
-const std::vector<KnownFault> kKnownFaults{
-    {Desktop::Gnome, "SectionAcrossTheOutputs", kAcrossOnGnome},
-};
+const std::vector<KnownFault> kKnownFaults{};
 
 // Where each desktop puts its outputs, and what the pattern covers.
 struct Layout {
@@ -107,41 +101,20 @@ std::string knownFaults(Desktop desktop) {
 
 class OnWayland : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (bedSkipRequested(desktopName(desktop)) || WaylandSession::unavailable(desktop)) {
-            return; // each case says why
-        }
-        session = new WaylandSession(desktop, layout.outputs);
-        session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
-        session->paintPattern(layout.outputs);
-        // The desktop alone, before any copy of skrimo shows.
-        reference = new fs::path(session->screenshot("desktop.png"));
-    }
-
-    static void TearDownTestSuite() {
-        delete reference;
-        reference = nullptr;
-        delete session;
-        session = nullptr;
-    }
+    static void SetUpTestSuite() { session.start(layout.outputs, layout.pointerAside); }
+    static void TearDownTestSuite() { session.stop(); }
 
     void SetUp() override {
-        const std::string bed = desktopName(desktop);
-        if (bedSkipRequested(bed)) {
-            GTEST_SKIP() << bedSkipMessage(bed);
+        if (!session.require()) {
+            return;
         }
-        if (const auto why = WaylandSession::unavailable(desktop)) {
-            FAIL() << *why << bedSkipHint(bed);
-        }
-        ASSERT_NE(session, nullptr)
-            << "the " << bed << " desktop did not start" << bedSkipHint(bed);
         if (const std::string faults = knownFaults(desktop); !faults.empty()) {
             GTEST_SKIP() << faults << "(SKRIMO_WAYLAND_KNOWN_FAULTS=run runs it all the same)";
         }
     }
 
     void TearDown() override {
-        if (session != nullptr) {
+        if (session) {
             session->stopSkrimo();
             session->waitForNoView([](const View& v) { return v.title == kMainTitle; }, 5s);
         }
@@ -190,7 +163,7 @@ protected:
     // The pixels in which a desktop-sized picture differs from the compositor's own.
     static long long differingFromReference(const fs::path& picture) {
         const Image captured = readImage(picture);
-        const Image expected = readImage(*reference);
+        const Image expected = readImage(session.reference());
         if (captured.pixels.size() != expected.pixels.size()) {
             return area(layout.desktop);
         }
@@ -249,15 +222,12 @@ protected:
 
     static const Desktop desktop;
     static const Layout layout;
-    static WaylandSession* session;
-    // The compositor's own picture of the desktop, without the pointer.
-    static fs::path* reference;
+    static SuiteDesktop session;
 };
 
 const Desktop OnWayland::desktop = desktopFromEnvironment();
 const Layout OnWayland::layout = layoutOf(OnWayland::desktop);
-WaylandSession* OnWayland::session = nullptr;
-fs::path* OnWayland::reference = nullptr;
+SuiteDesktop OnWayland::session{OnWayland::desktop};
 
 TEST_F(OnWayland, WholeScreenIsTheCompositorsPictureWithNothingOfSkrimo) {
     startSkrimo();
@@ -337,6 +307,21 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
     expectExactSection({300, 200}, {500, 400}, {"Left"}, 1);
 }
 
+// The viewer that the last capture opened leaves the screen before it is read: a section where
+// it stood is the desktop's. Three times, from the viewer each capture opens anew.
+TEST_F(OnWayland, SectionsWhereTheViewerStoodAreTheDesktops) {
+    startSkrimo();
+    session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
+    session->key("F9");
+    for (int capture = 0; capture < 3; ++capture) {
+        SCOPED_TRACE("section " + std::to_string(capture));
+        const auto viewer = viewerWithKeyboard();
+        ASSERT_TRUE(viewer) << "no viewer with the keyboard";
+        const Point from{viewer->rect.x + 100 + 50 * capture, viewer->rect.y + 100};
+        expectExactSection(from, {from.x + 240, from.y + 160});
+    }
+}
+
 // No program may move the pointer here: the arrow keys move a crosshair that the frozen screen
 // draws, inverting the pixels beneath; Enter presses, the arrows drag, Enter releases. The
 // section equals the mouse drag between the same corners pixel for pixel. Before any arrow,
@@ -403,8 +388,30 @@ TEST_F(OnWayland, KeyboardSectionEqualsTheMouseDrag) {
 TEST_F(OnWayland, SectionAcrossTheOutputs) {
     // The compositor keeps sending the pointer to the window where the button went down, so a
     // drag may end on the other output; the outline shows on the first one only.
+    const Point from{1800, 300};
     startSkrimo();
-    expectExactSection({1800, 300}, {2100, 500});
+    expectExactSection(from, {2100, 500});
+    // Each output's part against the compositor's own picture of it.
+    const auto clip = session->clipboardPng("across.png");
+    ASSERT_TRUE(clip);
+    const Image section = readImage(*clip);
+    const Image desktopShot = readImage(session.reference());
+    for (const auto& [output, place] :
+         {std::pair{"first", layout.first}, {"second", layout.second}}) {
+        long long inside = 0;
+        long long differing = 0;
+        for (int y = 0; y < section.height; ++y) {
+            for (int x = 0; x < section.width; ++x) {
+                const Point at{from.x + 1 + x, from.y + 1 + y};
+                if (at.x >= place.x && at.x < place.x + place.width) {
+                    ++inside;
+                    differing += section.at(x, y) == desktopShot.at(at.x, at.y) ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_GT(inside, 0) << output;
+        EXPECT_EQ(differing, 0) << "of " << inside << " pixels on the " << output << " output";
+    }
 }
 
 TEST_F(OnWayland, SaveAsWritesTheCapture) {

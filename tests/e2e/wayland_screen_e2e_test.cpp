@@ -6,7 +6,7 @@
 // chooses the desktop ("sway" or "kde"); ctest runs one test a desktop.
 #include "tests/e2e/support/beds.h"
 #include "tests/e2e/support/images.h"
-#include "tests/e2e/support/wayland_session.h"
+#include "tests/e2e/support/suite_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -89,37 +89,22 @@ bool logs(const ChildProcess& skrimo, const std::string& line) {
 class ScreenSource : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::string bed = desktopName(kDesktopUnderTest);
-        if (bedSkipRequested(bed) || WaylandSession::unavailable(kDesktopUnderTest)) {
-            return; // each case says why
+        session.start(kSetting.outputs, kPointer);
+        if (session) {
+            desktop = new Image(readImage(session.reference()));
         }
-        session = new WaylandSession(kDesktopUnderTest, kSetting.outputs);
-        session->paintPattern(kSetting.outputs);
-        // The desktop alone, before any copy of skrimo shows, without the pointer.
-        session->pointerMove(kPointer.x, kPointer.y);
-        desktop = new Image(readImage(session->screenshot("desktop.png")));
     }
 
     static void TearDownTestSuite() {
         delete desktop;
         desktop = nullptr;
-        delete session;
-        session = nullptr;
+        session.stop();
     }
 
-    void SetUp() override {
-        const std::string bed = desktopName(kDesktopUnderTest);
-        if (bedSkipRequested(bed)) {
-            GTEST_SKIP() << bedSkipMessage(bed);
-        }
-        if (const auto why = WaylandSession::unavailable(kDesktopUnderTest)) {
-            FAIL() << *why << bedSkipHint(bed);
-        }
-        ASSERT_NE(session, nullptr) << "the desktop did not start" << bedSkipHint(bed);
-    }
+    void SetUp() override { session.require(); }
 
     void TearDown() override {
-        if (session != nullptr) {
+        if (session) {
             session->stopSkrimo();
             session->waitForNoView([](const View& v) { return v.title == "Skrimo v4.1"; }, 5s);
         }
@@ -155,11 +140,11 @@ protected:
         return shown == static_cast<int>(kSetting.outputs.size());
     }
 
-    static WaylandSession* session;
+    static SuiteDesktop session;
     static Image* desktop;
 };
 
-WaylandSession* ScreenSource::session = nullptr;
+SuiteDesktop ScreenSource::session{kDesktopUnderTest};
 Image* ScreenSource::desktop = nullptr;
 
 TEST_F(ScreenSource, FrozenPictureIsTheCompositorsWithoutThePointer) {

@@ -113,11 +113,14 @@ public:
 };
 
 // Records each window waited for, and lets the pending events run as the plain one does. Holds
-// keys while the program is away only when told to, recording whose they are.
+// keys while the program is away only when told to, recording whose they are; says hidden
+// windows linger (a compositor fading them out) when told to.
 class RecordingWindowSystem : public host::QtWindowSystem {
 public:
     QList<const QWidget*> waitedFor;
     bool grantsKeyHold = false;
+    bool lingers = false;
+    bool hiddenWindowsLinger() const override { return lingers; }
     QList<QAction*> heldKeys;
     void waitUntilHidden(QWidget* window) override {
         waitedFor.append(window);

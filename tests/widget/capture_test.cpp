@@ -474,6 +474,36 @@ TEST_F(CaptureTest, TheScreenIsReadOnlyOnceEveryWindowIsOffIt) {
     EXPECT_FALSE(waitedAtGrab.contains(&frozen()));
 }
 
+// Where hidden windows linger on the screen (a compositor fades them out, and shows them in its
+// pictures meanwhile), every window of the program leaves when the capture is armed, so that the
+// time before the trigger is the compositor's; a cancel brings them back as ever.
+TEST_F(CaptureTest, LingeringWindowsLeaveWhenTheCaptureIsArmed) {
+    platform.plainWindowSystem.lingers = true;
+    capture(CaptureKind::WholeScreen); // the viewer shows the capture
+    control<QAction>("saveAction").trigger();
+    const QWidget* saveAs = mainWindow().saveAsDialog();
+    ASSERT_TRUE(viewer().isVisible());
+    ASSERT_TRUE(saveAs->isVisible());
+    platform.plainWindowSystem.waitedFor.clear();
+
+    mainWindow().armCapture(CaptureKind::Section);
+    EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_FALSE(viewer().isVisible());
+    EXPECT_FALSE(saveAs->isVisible());
+    const QList<const QWidget*> waited = platform.plainWindowSystem.waitedFor;
+    EXPECT_TRUE(waited.contains(&mainWindow()));
+    EXPECT_TRUE(waited.contains(&viewer()));
+    EXPECT_TRUE(waited.contains(saveAs));
+
+    capturer().triggerNow();
+    ASSERT_TRUE(frozen().isVisible());
+    EXPECT_EQ(platform.plainWindowSystem.waitedFor, waited); // nothing left to wait for
+    QTest::keyClick(&frozen(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_TRUE(viewer().isVisible());
+    EXPECT_TRUE(saveAs->isVisible());
+}
+
 TEST_F(CaptureTest, WideScreensFreezeWhole) {
     platform.fixedScreen.size = QSize(3840, 2160);
     capture(CaptureKind::Section);

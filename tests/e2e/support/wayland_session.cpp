@@ -90,18 +90,20 @@ void collectViews(const QJsonObject& node, std::vector<View>& views) {
 constexpr int kQtFrameSide = 3;
 constexpr int kQtFrameTop = 30;
 
+// The x, y, width and height of an object of the beds' JSON.
+Rect rectOf(const QJsonObject& o) {
+    const auto number = [&](const char* key) {
+        return o.value(QString::fromLatin1(key)).toInt();
+    };
+    return Rect{number("x"), number("y"), number("width"), number("height")};
+}
+
 // The GNOME and KDE beds' `windows`: a JSON list of frames (KDE's with their contents).
 std::vector<View> parseWindows(const std::string& json) {
     std::vector<View> views;
     for (const QJsonValue value :
          QJsonDocument::fromJson(QByteArray::fromStdString(json)).array()) {
         const QJsonObject w = value.toObject();
-        const auto rectOf = [](const QJsonObject& o) {
-            const auto number = [&](const char* key) {
-                return o.value(QString::fromLatin1(key)).toInt();
-            };
-            return Rect{number("x"), number("y"), number("width"), number("height")};
-        };
         const auto flag = [&](const char* key) {
             return w.value(QString::fromLatin1(key)).toBool();
         };
@@ -662,6 +664,31 @@ bool WaylandSession::waitForNoView(const std::function<bool(const View&)>& match
             return std::none_of(all.begin(), all.end(), match);
         },
         timeout, 50ms);
+}
+
+std::vector<ShellDialog> WaylandSession::shellDialogs() {
+    if (desktop_ != Desktop::Gnome) {
+        throw std::logic_error("only GNOME Shell lists its own dialogs");
+    }
+    const CommandResult listed = bed({"dialogs"});
+    if (listed.exitCode != 0) {
+        throw std::runtime_error("the bed lists no dialogs: " + listed.err);
+    }
+    std::vector<ShellDialog> dialogs;
+    for (const QJsonValue value :
+         QJsonDocument::fromJson(QByteArray::fromStdString(listed.out)).array()) {
+        const QJsonObject d = value.toObject();
+        ShellDialog& dialog = dialogs.emplace_back();
+        for (const QJsonValue text : d.value(QStringLiteral("texts")).toArray()) {
+            dialog.texts.push_back(text.toString().toStdString());
+        }
+        for (const QJsonValue b : d.value(QStringLiteral("buttons")).toArray()) {
+            const QJsonObject button = b.toObject();
+            dialog.buttons.push_back(
+                {button.value(QStringLiteral("label")).toString().toStdString(), rectOf(button)});
+        }
+    }
+    return dialogs;
 }
 
 fs::path WaylandSession::screenshot(const std::string& name, bool withPointer) {

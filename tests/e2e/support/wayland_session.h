@@ -49,6 +49,16 @@ struct View {
     std::string appId; // the name the program gives its windows' desktop entry
 };
 
+// One of GNOME Shell's own modal dialogs (a portal's question): no window, so not a View.
+struct ShellDialog {
+    struct Button {
+        std::string label;
+        Rect rect; // on the desktop
+    };
+    std::vector<std::string> texts; // its words, top to bottom
+    std::vector<Button> buttons;
+};
+
 // A regular file and when it last changed.
 struct FileStamp {
     std::filesystem::path path;
@@ -120,6 +130,8 @@ public:
     // Polls the compositor's windows until one satisfies `match` (or none does).
     std::optional<View> waitForView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
     bool waitForNoView(const std::function<bool(const View&)>& match, Ms timeout = 8s);
+    // GNOME only: the shell's modal dialogs that show now (the bed's `dialogs`).
+    std::vector<ShellDialog> shellDialogs();
 
     // --- Screen and clipboard ---
     // The whole desktop as the compositor's own screenshot shows it (sway: grim; GNOME and
