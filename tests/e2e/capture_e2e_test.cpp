@@ -382,11 +382,30 @@ TEST_F(CaptureE2e, ViewerShowsAnotherProgramsPictureOrNothing) {
 
 // Clipboard owners that never send their picture: one that answers nothing, and one that lists
 // a PNG picture among its formats and never sends it. Each time the viewer becomes active it
-// asks again; it shows its plain background, and the program answers at once each time.
+// asks again, and the program answers at once each time; once it has given up on the owner, the
+// viewer shows its plain background instead of the picture it showed before.
 class SilentClipboardOwner : public CaptureE2e,
                              public testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(SilentClipboardOwner, FreezesNothing) {
+    // Where the viewer shows the picture's part from (20, 20) on, one to one.
+    const auto viewerArea = [&](WindowId viewer) {
+        const Rect client = *session.windows().geometry(viewer);
+        return readImage(session.screenshot("viewer.png"),
+                         Rect{client.x + 20, client.y + 20, 50, 40});
+    };
+    // First the viewer shows a capture of the screen.
+    session.key("F9");
+    clipboardOfSize({1024, 768}, "whole.png");
+    const std::optional<WindowId> viewer = app->waitForViewerActive();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return viewerArea(*viewer).pixelsMatchingPattern({20, 20}) == 50 * 40;
+        },
+        3s))
+        << "the viewer does not show the capture";
+
     const auto ready = session.folder() / "owner-ready";
     std::vector<std::string> owner{SILENT_CLIPBOARD_OWNER};
     owner.insert(owner.end(), GetParam().begin(), GetParam().end());
@@ -394,15 +413,19 @@ TEST_P(SilentClipboardOwner, FreezesNothing) {
     session.start(owner);
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ready); }, 5s));
 
-    session.key("alt+v");
-    ASSERT_TRUE(app->waitForMenu());
-    session.key("Return");
-    const auto viewer = session.waitForWindow("Skrimo Clipboard Viewer");
-    ASSERT_TRUE(viewer);
-    // Each time the viewer becomes active it asks again; a command given right after opens its
-    // window at once each time only while nothing holds the program up.
+    // Each time the viewer becomes active it asks again, the first time from the main window's
+    // menu; a command given right after opens its window at once each time only while nothing
+    // holds the program up.
     for (int activation = 0; activation < 3; ++activation) {
-        session.activate(*viewer);
+        session.activate(app->mainWindow());
+        if (activation == 0) {
+            session.key("alt+v");
+            ASSERT_TRUE(app->waitForMenu());
+            session.key("Return");
+            ASSERT_TRUE(app->waitForViewerActive());
+        } else {
+            session.activate(*viewer);
+        }
         session.activate(app->mainWindow());
         session.key("ctrl+p");
         const std::optional<WindowId> print = session.waitForWindow("Print", 1s);
@@ -413,10 +436,19 @@ TEST_P(SilentClipboardOwner, FreezesNothing) {
             EXPECT_TRUE(session.waitForNoWindow("Print"));
         }
     }
-    const Rect client = *session.windows().geometry(*viewer);
-    EXPECT_EQ(readImage(session.screenshot(), Rect{client.x + 20, client.y + 20, 50, 40})
-                  .pixelsMatchingPattern({client.x + 20, client.y + 20}),
-              0);
+    // Only the latest read is shown, and it ends within the bound of each answer awaited: until
+    // then the viewer may still show the capture.
+    session.activate(*viewer);
+    Image shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = viewerArea(*viewer);
+            return shown.pixelsMatchingPattern({20, 20}) == 0 &&
+                   shown.count(shown.pixels.front()) == 50 * 40;
+        },
+        3s))
+        << "the viewer does not show its plain background: "
+        << shown.pixelsMatchingPattern({20, 20}) << " of its pixels show the capture";
     EXPECT_TRUE(app->running());
 }
 
