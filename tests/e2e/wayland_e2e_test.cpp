@@ -308,15 +308,18 @@ TEST_F(OnWayland, SectionsOnEachOutputArrowKeyAndCancel) {
 }
 
 // The viewer that the last capture opened leaves the screen before it is read: a section where
-// it stood is the desktop's. Three times, from the viewer each capture opens anew.
+// it stood is the desktop's. Three times, from the viewer each capture opens anew. After a
+// section the compositor may leave the keyboard with the main window (GNOME does, now and then,
+// when the viewer asks for it): F8 works from either, and the viewer stands on the screen.
 TEST_F(OnWayland, SectionsWhereTheViewerStoodAreTheDesktops) {
     startSkrimo();
     session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
     session->key("F9");
     for (int capture = 0; capture < 3; ++capture) {
         SCOPED_TRACE("section " + std::to_string(capture));
-        const auto viewer = viewerWithKeyboard();
-        ASSERT_TRUE(viewer) << "no viewer with the keyboard";
+        const auto viewer = session->waitForView(
+            [](const View& v) { return titled(v, kViewerTitle) && v.visible; });
+        ASSERT_TRUE(viewer) << "no viewer on the screen";
         const Point from{viewer->rect.x + 100 + 50 * capture, viewer->rect.y + 100};
         expectExactSection(from, {from.x + 240, from.y + 160});
     }
