@@ -23,9 +23,9 @@ int main(int argc, char* argv[]) {
     }
     qCDebug(lcTrace, "start: process prepared");
     QApplication app(argc, argv);
-    // The desktop entry that stands for the program: a Wayland desktop finds the entry's name,
-    // icon and actions by this name, the window's app id.
-    QGuiApplication::setDesktopFileName(QStringLiteral(SKRIMO_APP_ID));
+    // The desktop entry that stands for the program, named as its bus name is: a Wayland desktop
+    // finds the entry's name, icon and actions by this name, the window's app id.
+    QGuiApplication::setDesktopFileName(host::InstanceBus::kName);
     qCDebug(lcTrace, "start: toolkit ready");
     if (request.output) {
         OutputCapture capture(host::createPlatform(), *request.capture,
