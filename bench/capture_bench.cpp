@@ -9,7 +9,8 @@
 //                            --trace: with its trace)
 //
 // The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
-// until the X server shows the picture with the instructions over it (what the user sees).
+// until the screen shows the picture with the instructions over it (what the user sees), as
+// another program reading the screen meanwhile sees it.
 #include "app/main_window.h"
 #include "app/session.h"
 #include "bench/x_probe.h"
@@ -35,8 +36,11 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,26 +215,73 @@ void sendMouse(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QCoreApplication::sendEvent(&window, &event);
 }
 
-// Notes the first paint of the frozen screen's instructions: they come with the window's first
-// paint, over the picture, whoever draws the picture.
-class PaintWatch : public QObject {
+// The frozen screen's instructions as the screen shows them, read over and over from outside,
+// on a thread and a connection of its own, as any other program would see them: the first
+// paint is the first read that shows them as they stand once the freeze has settled, whoever
+// drew them and however, and whatever the program's thread was doing at the time.
+class InstructionsOnScreen {
 public:
-    explicit PaintWatch(QWidget& window)
-        : window_(*window.findChild<QWidget*>(QStringLiteral("instructionsLabel"))) {
-        window_.installEventFilter(this);
+    // Where the frozen screen's instructions stand once it is shown, in the screen's pixels:
+    // the window stands at the desktop's corner, the root window's.
+    static QRect areaOf(const QWidget& frozen) {
+        const auto* label = frozen.findChild<QWidget*>(QStringLiteral("instructionsLabel"));
+        const double ratio = label->devicePixelRatioF();
+        return {qRound(label->x() * ratio), qRound(label->y() * ratio),
+                qRound(label->width() * ratio), qRound(label->height() * ratio)};
     }
-    ~PaintWatch() override { window_.removeEventFilter(this); }
-    bool painted() const { return painted_; }
 
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        painted_ |= event->type() == QEvent::Paint;
-        return false;
+    explicit InstructionsOnScreen(QRect area) {
+        reader_ = std::thread([this, area] {
+            probe::XProbe observer;
+            auto read = [&] {
+                return observer.screenPixels(area.x(), area.y(), area.width(), area.height());
+            };
+            std::vector<std::uint8_t> last = read();
+            started_ = true;
+            while (!stop_) {
+                std::vector<std::uint8_t> pixels = read();
+                const probe::Clock::time_point answered = probe::Clock::now();
+                if (pixels != last) {
+                    changes_.push_back({answered, pixels});
+                    last = std::move(pixels);
+                }
+            }
+            settled_ = read();
+        });
+        while (!started_) {
+            std::this_thread::yield();
+        }
+    }
+    ~InstructionsOnScreen() { stop(); }
+    // Once the freeze has settled: how long after `start` the screen first showed the
+    // instructions as they stand now; -1 when no read did.
+    double firstPaintMs(probe::Clock::time_point start) {
+        stop();
+        for (const Change& c : changes_) {
+            if (c.pixels == settled_) {
+                return std::chrono::duration<double, std::milli>(c.answered - start).count();
+            }
+        }
+        return -1;
     }
 
 private:
-    QWidget& window_;
-    bool painted_ = false;
+    struct Change {
+        probe::Clock::time_point answered;
+        std::vector<std::uint8_t> pixels;
+    };
+    void stop() {
+        stop_ = true;
+        if (reader_.joinable()) {
+            reader_.join();
+        }
+    }
+
+    std::thread reader_;
+    std::atomic<bool> started_ = false;
+    std::atomic<bool> stop_ = false;
+    std::vector<Change> changes_;
+    std::vector<std::uint8_t> settled_;
 };
 
 // The read's own duration, as the program's debug line "screen read WxH in X ms" gives it.
@@ -258,17 +309,13 @@ Freeze freezeOnce(MainWindow& mainWindow) {
     armSection(mainWindow);
     capture::FrozenScreenWindow& frozen = mainWindow.capturer().frozenScreen();
     Freeze result;
-    PaintWatch watch(frozen);
+    InstructionsOnScreen instructions(InstructionsOnScreen::areaOf(frozen));
+    const probe::Clock::time_point trigger = probe::Clock::now();
     trace().start();
     mainWindow.capturer().triggerNow();
     result.shown = double(trace().clock.nsecsElapsed()) / 1e6;
-    // Qt paints the instructions once the server has exposed the window, and flushes that paint
-    // at once: the paint has run when the events that brought it are done.
-    while (!watch.painted() && trace().clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    roundTrip(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
-    result.painted = double(trace().clock.nsecsElapsed()) / 1e6;
+    idle(100);
+    result.painted = instructions.firstPaintMs(trigger);
     result.read = readMs(trace());
     result.trace = trace();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); // cancel
@@ -335,11 +382,17 @@ int main(int argc, char* argv[]) {
     const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
     std::vector<double> bareFreezes;
     {
+        // Timed with the same reader watching the screen, so that both freezes share the
+        // server with it.
+        const QRect watched = InstructionsOnScreen::areaOf(mainWindow.capturer().frozenScreen());
+        std::optional<InstructionsOnScreen> watching;
         BareFreeze floor(c, *root, size);
         bareFreezes = samplesMs([&] { floor.freeze(); },
                                 [&] {
+                                    watching.reset();
                                     floor.unmap();
                                     idle(300);
+                                    watching.emplace(watched);
                                 });
     }
     const probe::Quartiles bareFreeze = probe::quartiles(bareFreezes);

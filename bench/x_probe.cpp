@@ -117,6 +117,20 @@ int XProbe::widthOf(xcb_window_t window) {
     return r ? r->width : 0;
 }
 
+std::vector<std::uint8_t> XProbe::screenPixels(int x, int y, int width, int height) {
+    auto image = reply(xcb_get_image_reply(
+        c_,
+        xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
+    if (!image) {
+        return {};
+    }
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    return {data, data + xcb_get_image_data_length(image.get())};
+}
+
 std::pair<int, int> XProbe::sizeOf(xcb_window_t window) {
     auto r = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
     return r ? std::pair<int, int>(r->width, r->height) : std::pair<int, int>(0, 0);

@@ -60,6 +60,10 @@ public:
     // A keysym (0xffc6 is F9) pressed and released.
     void tapKey(std::uint32_t keysym);
 
+    // The screen's pixels in an area, as GetImage gives them (rows of 32-bit pixels on the
+    // usual servers); empty when the area cannot be read.
+    std::vector<std::uint8_t> screenPixels(int x, int y, int width, int height);
+
     // The width and height of a window, 0 by 0 when it is gone.
     std::pair<int, int> sizeOf(xcb_window_t window);
     // The least that a program's window leaving the screen before a read of it costs: a window
