@@ -19,9 +19,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QMenuBar>
-
 #include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -239,6 +240,13 @@ void MainWindow::armCapture(capture::CaptureKind kind, const QString& delayText)
 
     form_->setLeft(platform_.screen().desktopLeftTwips() - form_->width() - 360);
     hide();
+    // The window manager takes the frame away meanwhile: found gone during the delay, the
+    // window is not asked after again when the screen freezes.
+    QTimer::singleShot(0, this, [this] {
+        if (isHidden() && capturer_->isArmed()) {
+            platform_.windowSystem().waitUntilHidden(this);
+        }
+    });
 }
 
 bool MainWindow::captureUnderway() {

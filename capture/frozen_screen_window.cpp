@@ -149,6 +149,7 @@ void FrozenScreenWindow::showFrozen() {
     mousePressed_ = false;
     keyPointer_.reset();
     keyDragging_ = false;
+    showInstructions(); // with the window, from its first frame on
     if (fullScreenOn_ != nullptr) {
         // The compositor places it: on its monitor, over everything there.
         winId();
@@ -164,7 +165,6 @@ void FrozenScreenWindow::showFrozen() {
     }
     raise();
     activateWindow();
-    showInstructions();
     // The window is active and has the keys already; the grab, which waits for the server's
     // answer, keeps them from the window manager and comes once the picture is on its way.
     QTimer::singleShot(0, this, [this] {
@@ -175,11 +175,13 @@ void FrozenScreenWindow::showFrozen() {
 }
 
 void FrozenScreenWindow::showOverPicture() {
-    pictureAttached_ = platform_.windowSystem().attachPicture(this, frozen_);
+    pictureInstructions(); // readied before, unless their size has changed since
+    pictureAttached_ = platform_.windowSystem().putOnScreenWith(this, frozen_);
     if (!pictureAttached_) {
         show(); // the window paints the frozen image itself
         return;
     }
+    qCDebug(lcTrace, "frozen screen on the screen, drawn by the window system");
     // The window system draws the picture from the map on. Shown as any window, the whole
     // window would be painted and sent once more: the show marks nothing, and what it asks for
     // later is cut down to what lies over the picture (event()).
@@ -187,6 +189,32 @@ void FrozenScreenWindow::showOverPicture() {
     setAttribute(Qt::WA_UpdatesDisabled);
     show();
     setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+void FrozenScreenWindow::prepareShow() {
+    // Where the compositor places the windows, it shows the program's own frames of them.
+    if (platform_.windowSystem().canPlaceWindows()) {
+        pictureInstructions();
+    }
+}
+
+void FrozenScreenWindow::pictureInstructions() {
+    const double ratio = devicePixelRatioF();
+    const QSizeF exact = QSizeF(instructionsLabel_->size()) * ratio;
+    const QSize device = exact.toSize();
+    if (device == instructionsPictured_) {
+        return;
+    }
+    instructionsPictured_ = QSize();
+    if (QSizeF(device) != exact) {
+        return; // the window's pixels would not fall on the picture's: Qt paints them
+    }
+    QImage picture(device, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    instructionsLabel_->render(&picture);
+    if (platform_.windowSystem().attachPicture(instructionsLabel_, picture)) {
+        instructionsPictured_ = device;
+    }
 }
 
 void FrozenScreenWindow::paintOverlay(bool now) {

@@ -57,6 +57,9 @@ public:
     // A new freeze: the selection's rectangle starts afresh.
     void resetSelection() { selection_.rect = {}; }
 
+    // Readies what the next showFrozen() shows besides the frozen image, while the capture's
+    // delay runs.
+    void prepareShow();
     // Shows the window over the whole screen with the instructions, and takes the keyboard (the
     // grab follows at the next turn of the event loop).
     void showFrozen();
@@ -124,6 +127,9 @@ private:
     QRegion windowRegion(const QRegion& device) const;
     // Shows the window where the window system draws the frozen image itself.
     void showOverPicture();
+    // Where the window system draws pictures of windows, it draws the instructions too: a
+    // picture of them, made once for their size, goes to their own window.
+    void pictureInstructions();
     // Paints what the window draws over the frozen image: the labels, the outline and the
     // crosshair; `now`, or at the next turn of the event loop.
     void paintOverlay(bool now);
@@ -160,6 +166,9 @@ private:
     bool pictureAttached_ = false;
     // The window is told of its exposure by the window itself, not by the window system.
     bool forwardingExpose_ = false;
+    // The size of the instructions' picture that the window system draws, device pixels;
+    // empty while it draws none.
+    QSize instructionsPictured_;
 };
 
 } // namespace capture

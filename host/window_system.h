@@ -58,6 +58,12 @@ public:
     virtual bool attachPicture(QWidget* /*window*/, const QImage& /*picture*/) { return false; }
     // The window shows no picture of its own any more; nothing when it showed none.
     virtual void detachPicture(QWidget* /*window*/) {}
+    // attachPicture(), and the window on the screen at once, above every other, with those of
+    // its children that have windows of their own and are not hidden: the window system draws
+    // their pictures as it maps them, so the whole window is on the screen when this returns,
+    // before Qt's own show, which must follow. False where the picture could not be attached:
+    // the window may be on the screen then, for the program to draw all of it.
+    virtual bool putOnScreenWith(QWidget* /*window*/, const QImage& /*picture*/) { return false; }
 };
 
 } // namespace host

@@ -197,11 +197,13 @@ void X11Screen::grab(const QRect& area, QImage& into) {
         QtScreen::grab(area, into);
         return;
     }
-    const QRect onScreen = area.intersected(desktopPixels());
-    if (method_ == Method::SharedMemory && onScreen == area && readSharedInPlace(area, into)) {
+    // An area on the desktop, as nearly every one is, is read with no question about the
+    // desktop's size first: the server refuses a read of one that is not.
+    if (method_ == Method::SharedMemory && readSharedInPlace(area, into)) {
         blackenUnshown(into, area, monitors());
         return;
     }
+    const QRect onScreen = area.intersected(desktopPixels());
     if (showsSegment(into)) {
         into = QImage(); // the read below overwrites what it shows
     }
@@ -254,11 +256,13 @@ bool X11Screen::readIntoSegment(const QRect& area, const QImage& into) {
         (!segmentReady(area, into) && !prepareSharedMemory(desktopPixels().size()))) {
         return false;
     }
+    xcb_generic_error_t* refused = nullptr; // an area beyond the desktop: not an error to log
     XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         connection_,
         xcb_shm_get_image(connection_, root_, area.x(), area.y(), area.width(), area.height(), ~0u,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0),
-        nullptr));
+        &refused));
+    std::free(refused);
     return reply != nullptr;
 }
 

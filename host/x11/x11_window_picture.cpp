@@ -6,6 +6,7 @@
 
 #include <xcb/shm.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -28,7 +29,8 @@ bool X11WindowPicture::sharedPixmaps() {
 }
 
 bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
-    if (window == checkedWindow_) {
+    if (std::find(checkedWindows_.begin(), checkedWindows_.end(), window) !=
+        checkedWindows_.end()) {
         return true;
     }
     const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(connection_, window);
@@ -41,44 +43,82 @@ bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
     if (!place || !kind || place->depth != rootDepth_ || kind->visual != rootVisual_) {
         return false;
     }
-    checkedWindow_ = window;
+    checkedWindows_.push_back(window);
     return true;
 }
 
-bool X11WindowPicture::attach(xcb_window_t window, const QImage& picture) {
-    const std::optional<X11Screen::SharedPlace> place = reads_.sharedPlaceOf(picture);
-    constexpr int kLargest = std::numeric_limits<std::int16_t>::max();
-    if (!place || picture.isNull() || picture.width() > kLargest || picture.height() > kLargest ||
-        picture.bytesPerLine() != qsizetype(picture.width()) * 4 || !laidOutAsRoot(window)) {
-        return false;
-    }
+xcb_void_cookie_t X11WindowPicture::fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window,
+                                               const QImage& picture) {
     const auto width = static_cast<std::uint16_t>(picture.width());
     const auto height = static_cast<std::uint16_t>(picture.height());
-    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
-    xcb_void_cookie_t filled;
-    if (sharedPixmaps()) {
-        filled = xcb_shm_create_pixmap_checked(connection_, pixmap, window, width, height,
-                                               rootDepth_, place->segment, place->offset);
-    } else {
-        xcb_create_pixmap(connection_, rootDepth_, pixmap, window, width, height);
-        const xcb_gcontext_t gc = xcb_generate_id(connection_);
-        xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
+    const std::optional<X11Screen::SharedPlace> place = reads_.sharedPlaceOf(picture);
+    if (place && sharedPixmaps()) {
+        return xcb_shm_create_pixmap_checked(connection_, pixmap, window, width, height, rootDepth_,
+                                             place->segment, place->offset);
+    }
+    xcb_create_pixmap(connection_, rootDepth_, pixmap, window, width, height);
+    const xcb_gcontext_t gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
+    xcb_void_cookie_t filled{};
+    if (place) {
         filled = xcb_shm_put_image_checked(connection_, pixmap, gc, width, height, 0, 0, width,
                                            height, 0, 0, rootDepth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                                            place->segment, place->offset);
-        xcb_free_gc(connection_, gc);
+    } else {
+        // As many rows a request as the server takes, less the request's own header.
+        const std::size_t requestBytes =
+            std::size_t(xcb_get_maximum_request_length(connection_)) * 4 - 64;
+        const auto rowBytes = std::size_t(picture.bytesPerLine());
+        const int rowsEach = std::max(1, int(requestBytes / rowBytes));
+        for (int top = 0; top < height; top += rowsEach) {
+            const int rows = std::min(rowsEach, height - top);
+            // The last request answers for the pixmap; an error before it reaches the log.
+            auto put = top + rows < height ? xcb_put_image : xcb_put_image_checked;
+            filled = put(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
+                         static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0,
+                         rootDepth_, static_cast<std::uint32_t>(rowBytes * std::size_t(rows)),
+                         picture.constScanLine(top));
+        }
     }
-    const xcb_void_cookie_t set =
+    xcb_free_gc(connection_, gc);
+    return filled;
+}
+
+std::optional<X11WindowPicture::Sent> X11WindowPicture::send(xcb_window_t window,
+                                                             const QImage& picture) {
+    constexpr int kLargest = std::numeric_limits<std::int16_t>::max();
+    // Pictures the screen was not read into are taken in the read's own layout (x11_screen.h).
+    const bool rowsOfTheRoot =
+        reads_.sharedPlaceOf(picture).has_value() ||
+        (reads_.method() != X11Screen::Method::Qt && picture.format() == QImage::Format_RGB32);
+    if (!rowsOfTheRoot || picture.isNull() || picture.width() > kLargest ||
+        picture.height() > kLargest || picture.bytesPerLine() != qsizetype(picture.width()) * 4 ||
+        !laidOutAsRoot(window)) {
+        return std::nullopt;
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    Sent sent;
+    sent.filled = fillPixmap(pixmap, window, picture);
+    sent.set =
         xcb_change_window_attributes_checked(connection_, window, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(connection_, pixmap); // the window keeps it while it shows it
-    // One round trip answers both: the window is mapped only after it.
-    XcbReply<xcb_generic_error_t> fillError(xcb_request_check(connection_, filled));
-    XcbReply<xcb_generic_error_t> setError(xcb_request_check(connection_, set));
+    return sent;
+}
+
+bool X11WindowPicture::settle(xcb_window_t window, const Sent& sent) {
+    // One round trip answers both.
+    XcbReply<xcb_generic_error_t> fillError(xcb_request_check(connection_, sent.filled));
+    XcbReply<xcb_generic_error_t> setError(xcb_request_check(connection_, sent.set));
     if (fillError || setError) {
         detach(window);
         return false;
     }
     return true;
+}
+
+bool X11WindowPicture::attach(xcb_window_t window, const QImage& picture) {
+    const std::optional<Sent> sent = send(window, picture);
+    return sent && settle(window, *sent);
 }
 
 void X11WindowPicture::detach(xcb_window_t window) {

@@ -6,27 +6,41 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QImage;
 
 namespace host {
 
-// Shows a picture that the screen was read into as a window's X background: the server draws it
-// from the shared memory itself whenever it maps the window or uncovers part of it, with no copy
-// through the program. Where the server lends no pixmaps of shared memory, the picture is copied
-// into a pixmap of its own, within the server, once.
+// Shows a picture as a window's X background: the server draws it itself whenever it maps the
+// window or uncovers part of it. A picture that the screen was read into is drawn from the
+// shared memory, with no copy through the program (where the server lends no pixmaps of shared
+// memory, it is copied into a pixmap of its own, within the server, once); any other picture
+// of 32-bit pixels is sent to the server once, into a pixmap of its own.
 class X11WindowPicture {
 public:
     X11WindowPicture(xcb_connection_t* connection, const xcb_screen_t& screen,
                      const X11Screen& reads);
 
-    // False, and the window as it was, where the picture does not lie in the screen's shared
-    // memory or the window's pixels are not laid out as the root window's.
+    // False, and the window as it was, where the picture's pixels or the window's are not laid
+    // out as the root window's.
     bool attach(xcb_window_t window, const QImage& picture);
     void detach(xcb_window_t window);
 
+    // attach() in two steps, for requests to go between them: the requests that attach the
+    // picture, sent (none, where attach() would be false at once), then the server's answer to
+    // them, waited for.
+    struct Sent {
+        xcb_void_cookie_t filled;
+        xcb_void_cookie_t set;
+    };
+    std::optional<Sent> send(xcb_window_t window, const QImage& picture);
+    bool settle(xcb_window_t window, const Sent& sent);
+
 private:
     bool laidOutAsRoot(xcb_window_t window);
+    // A pixmap of the window's kind that holds the picture, filled by the request returned.
+    xcb_void_cookie_t fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window, const QImage& picture);
     // Whether the server makes pixmaps of shared memory; asked at the first picture.
     bool sharedPixmaps();
 
@@ -35,7 +49,7 @@ private:
     std::uint8_t rootDepth_;
     const X11Screen& reads_;
     std::optional<bool> sharedPixmaps_;
-    xcb_window_t checkedWindow_ = XCB_WINDOW_NONE; // the last window found laid out as the root
+    std::vector<xcb_window_t> checkedWindows_; // the windows found laid out as the root
 };
 
 } // namespace host

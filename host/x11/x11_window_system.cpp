@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -61,7 +62,29 @@ bool stillShown(xcb_connection_t* c, xcb_window_t window) {
 
 } // namespace
 
+void OffScreenWindows::add(QWidget* window) {
+    found_.insert(window);
+    if (!watched_.contains(window)) {
+        watched_.insert(window);
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+            found_.remove(gone);
+            watched_.remove(gone);
+        });
+    }
+}
+
+bool OffScreenWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        found_.remove(watched);
+    }
+    return false;
+}
+
 void X11WindowSystem::waitUntilHidden(QWidget* window) {
+    if (window != nullptr && offScreen_.contains(window)) {
+        return;
+    }
     QCoreApplication::processEvents();
     if (window == nullptr || !window->testAttribute(Qt::WA_WState_Created)) {
         return;
@@ -69,6 +92,7 @@ void X11WindowSystem::waitUntilHidden(QWidget* window) {
     const QDeadlineTimer deadline(kMaxWaitMs);
     while (!deadline.hasExpired()) {
         if (!stillShown(connection_, window->winId())) {
+            offScreen_.add(window);
             return;
         }
         QCoreApplication::processEvents();
@@ -91,6 +115,26 @@ void X11WindowSystem::detachPicture(QWidget* window) {
     if (window->testAttribute(Qt::WA_WState_Created)) {
         picture_.detach(static_cast<xcb_window_t>(window->winId()));
     }
+}
+
+bool X11WindowSystem::putOnScreenWith(QWidget* window, const QImage& picture) {
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const std::optional<X11WindowPicture::Sent> sent = picture_.send(id, picture);
+    if (!sent) {
+        return false;
+    }
+    // The children first: mapped below a window not yet mapped, they show with it.
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && widget->internalWinId() != 0 && !widget->isHidden()) {
+            xcb_map_window(connection_, static_cast<xcb_window_t>(widget->internalWinId()));
+        }
+    }
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_map_window(connection_, id);
+    // The answer comes after the map: the window is on the screen by then.
+    return picture_.settle(id, *sent);
 }
 
 } // namespace host
