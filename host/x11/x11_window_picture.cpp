@@ -47,6 +47,15 @@ bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
     return true;
 }
 
+bool X11WindowPicture::fits(xcb_window_t window, const QImage& picture) {
+    if (reads_.sharedPlaceOf(picture)) {
+        return true; // the desktop's picture: what lies beyond it lies beyond the desktop
+    }
+    XcbReply<xcb_get_geometry_reply_t> place(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    return place && place->width == picture.width() && place->height == picture.height();
+}
+
 xcb_void_cookie_t X11WindowPicture::fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window,
                                                const QImage& picture) {
     const auto width = static_cast<std::uint16_t>(picture.width());
@@ -93,7 +102,7 @@ std::optional<X11WindowPicture::Sent> X11WindowPicture::send(xcb_window_t window
         (reads_.method() != X11Screen::Method::Qt && picture.format() == QImage::Format_RGB32);
     if (!rowsOfTheRoot || picture.isNull() || picture.width() > kLargest ||
         picture.height() > kLargest || picture.bytesPerLine() != qsizetype(picture.width()) * 4 ||
-        !laidOutAsRoot(window)) {
+        !laidOutAsRoot(window) || !fits(window, picture)) {
         return std::nullopt;
     }
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);

@@ -39,6 +39,9 @@ public:
 
 private:
     bool laidOutAsRoot(xcb_window_t window);
+    // Whether the window is the picture's size, where that matters: the server repeats a
+    // smaller background all over the window.
+    bool fits(xcb_window_t window, const QImage& picture);
     // A pixmap of the window's kind that holds the picture, filled by the request returned.
     xcb_void_cookie_t fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window, const QImage& picture);
     // Whether the server makes pixmaps of shared memory; asked at the first picture.

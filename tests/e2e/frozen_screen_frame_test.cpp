@@ -1,12 +1,14 @@
 // The frozen screen on a real X server, driven in this process: the moment a freeze has shown
 // it, before the program has handled a single event more, another program reading the screen
 // sees the whole of it, the instructions over the frozen picture, exactly as they stand once
-// every paint is done. ctest runs it under xvfb-run, at scale factors 1 and 2.
+// every paint is done. The X server is a private Xvfb with a window manager; ctest runs the
+// test at scale factors 1 and 2.
 #include "app/main_window.h"
 #include "app/session.h"
 #include "capture/capturer.h"
 #include "capture/frozen_screen_window.h"
 #include "host/ui/colors.h"
+#include "tests/e2e/support/x_session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,6 +97,8 @@ TEST(FrozenScreenFirstFrame, TheInstructionsShowWithThePicture) {
 
 int main(int argc, char* argv[]) {
     testing::InitGoogleTest(&argc, argv);
+    e2e::XSession desktop;
+    qputenv("DISPLAY", QByteArray::fromStdString(desktop.display()));
     if (!Session::prepareProcess()) {
         return 1;
     }
