@@ -32,16 +32,23 @@ run_on() {
     kill "$openbox_pid" 2>/dev/null || true
 }
 
+# Xvfb shares its framebuffer as a file (-fbdir): the benchmark watches the screen there, as
+# it is drawn, rather than through requests that wait for the server to turn to them.
+framebuffer_dir=$(mktemp -d)
 for size in 1920x1080 3840x2160; do
     display=:$((90 + RANDOM % 500))
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -fbdir "$framebuffer_dir" \
+        >/dev/null 2>&1 &
     server_pid=$!
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     echo "Xvfb $size"
+    export SKRIMO_BENCH_FRAMEBUFFER=$framebuffer_dir/Xvfb_screen0
     run_on "$display"
+    unset SKRIMO_BENCH_FRAMEBUFFER
     kill "$server_pid" 2>/dev/null || true
     wait 2>/dev/null || true
 done
+rm -rf "$framebuffer_dir"
 
 if [ "$(id -u)" != 0 ] || [ ! -f "$monitors" ]; then
     echo "monitor desktops left out: they need root and $monitors (set MONITORS_SH)"

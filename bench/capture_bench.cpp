@@ -13,6 +13,7 @@
 // another program reading the screen meanwhile sees it.
 #include "app/main_window.h"
 #include "app/session.h"
+#include "bench/framebuffer_file.h"
 #include "bench/x_probe.h"
 #include "capture/capturer.h"
 #include "capture/clipboard_viewer.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -232,9 +234,20 @@ public:
 
     explicit InstructionsOnScreen(QRect area) {
         reader_ = std::thread([this, area] {
-            probe::XProbe observer;
+            // The framebuffer itself where the server shares it; else the screen as another
+            // client reads it, which waits for the server to turn to it.
+            const char* framebuffer = std::getenv("SKRIMO_BENCH_FRAMEBUFFER");
+            std::optional<FramebufferFile> file;
+            std::optional<probe::XProbe> observer;
+            if (framebuffer != nullptr && *framebuffer != 0) {
+                file.emplace(framebuffer);
+            } else {
+                observer.emplace();
+            }
             auto read = [&] {
-                return observer.screenPixels(area.x(), area.y(), area.width(), area.height());
+                return file ? file->pixels(area)
+                            : observer->screenPixels(area.x(), area.y(), area.width(),
+                                                     area.height());
             };
             std::vector<std::uint8_t> last = read();
             started_ = true;

@@ -176,6 +176,9 @@ void FrozenScreenWindow::showFrozen() {
 
 void FrozenScreenWindow::showOverPicture() {
     pictureInstructions(); // readied before, unless their size has changed since
+    // Qt moves a hidden window only as it shows it: the window goes where it is to stand first.
+    winId();
+    windowHandle()->setGeometry(geometry());
     pictureAttached_ = platform_.windowSystem().putOnScreenWith(this, frozen_);
     if (!pictureAttached_) {
         show(); // the window paints the frozen image itself

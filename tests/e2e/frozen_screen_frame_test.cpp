@@ -1,8 +1,9 @@
-// The frozen screen on a real X server, driven in this process: the moment a freeze has shown
-// it, before the program has handled a single event more, another program reading the screen
-// sees the whole of it, the instructions over the frozen picture, exactly as they stand once
-// every paint is done. The X server is a private Xvfb with a window manager; ctest runs the
-// test at scale factors 1 and 2.
+// The frozen screen on a real X server, driven in this process: the moment the program notes
+// that the window system has put it on the screen (its trace line), before Qt has shown the
+// window, and again once the freeze has shown it, before the program has handled a single
+// event more, another program reading the screen sees the whole of it, the instructions over
+// the frozen picture, exactly as they stand once every paint is done. The X server is a private
+// Xvfb with a window manager; ctest runs the test at scale factors 1 and 2.
 #include "app/main_window.h"
 #include "app/session.h"
 #include "capture/capturer.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -46,6 +48,17 @@ std::vector<std::uint32_t> screenPixels(const QRect& area) {
     return pixels;
 }
 
+// The screen where the instructions stand, read as the program notes that the window system
+// has put the frozen screen on the screen.
+QRect watchedArea;
+std::vector<std::uint32_t> seenAtTheNote;
+
+void readAtTheNote(QtMsgType /*type*/, const QMessageLogContext& /*context*/, const QString& text) {
+    if (text.startsWith(QLatin1String("frozen screen on the screen"))) {
+        seenAtTheNote = screenPixels(watchedArea);
+    }
+}
+
 void idle(int ms) {
     QElapsedTimer wait;
     wait.start();
@@ -71,6 +84,8 @@ TEST(FrozenScreenFirstFrame, TheInstructionsShowWithThePicture) {
         const QRect area(QPoint(qRound(label->x() * ratio), qRound(label->y() * ratio)),
                          QSize(qRound(label->width() * ratio), qRound(label->height() * ratio)));
 
+        watchedArea = area;
+        seenAtTheNote.clear();
         capturer.triggerNow();
         const std::vector<std::uint32_t> firstFrame = screenPixels(area);
         idle(300);
@@ -83,6 +98,8 @@ TEST(FrozenScreenFirstFrame, TheInstructionsShowWithThePicture) {
                                                 [&](auto p) { return (p & 0xffffff) == yellow; });
         EXPECT_GT(yellowPixels, std::ptrdiff_t(settled.size() / 2)) << "freeze " << freeze;
         EXPECT_LT(yellowPixels, std::ptrdiff_t(settled.size())) << "freeze " << freeze;
+        EXPECT_TRUE(seenAtTheNote == settled)
+            << "freeze " << freeze << ": the screen at the note differs from the settled one";
         EXPECT_TRUE(firstFrame == settled)
             << "freeze " << freeze << ": the first frame differs from the settled one";
 
@@ -103,5 +120,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("skrimo.trace.debug=true"));
+    qInstallMessageHandler(readAtTheNote);
     return RUN_ALL_TESTS();
 }
