@@ -125,7 +125,6 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
         // The section's copy gets its memory now too: the hand-off then copies rows only.
         sectionCopy_.prepare(std::size_t(desktop.width()) * std::size_t(desktop.height()) * 4);
     }
-    frozenScreen().prepareShow();
     captureDelayTimer_->setInterval(triggerIntervalMs(delayText));
     qCDebug(lcTrace, "armed: the capture in %d ms", captureDelayTimer_->interval());
     kind_ = kind;
@@ -133,6 +132,7 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
     armed_ = true;
     leftScreen_ = false;
     captureDelayTimer_->start();
+    frozenScreen().prepareShow(); // while the delay runs
     if (platform_.windowSystem().hiddenWindowsLinger()) {
         leaveScreen();
     }
