@@ -334,13 +334,15 @@ TEST_F(OnWayland, KeyboardSectionEqualsTheMouseDrag) {
     const Point to{500, 400};
     startSkrimo();
     // The mouse drag's section, then a whole-screen capture, so that the clipboard holds the
-    // keyboard's section only once it is captured.
+    // keyboard's section only once it is captured. Each capture is over once its viewer shows:
+    // a clipboard read before then takes the keyboard while the viewer asks for it, and GNOME
+    // may leave it elsewhere.
     expectExactSection(from, to);
     const auto byMouse = clipboardOfSize({198, 198}, "mouse.png");
     ASSERT_TRUE(byMouse);
     session->key("F9");
+    ASSERT_TRUE(viewerWithKeyboard()) << "no viewer with the keyboard after the whole screen";
     ASSERT_TRUE(clipboardOfDesktop("whole.png"));
-    ASSERT_TRUE(viewerWithKeyboard());
 
     session->pointerMove(layout.pointerAside.x, layout.pointerAside.y);
     session->key("F8");
@@ -372,12 +374,15 @@ TEST_F(OnWayland, KeyboardSectionEqualsTheMouseDrag) {
     }
     session->key("Return");
     EXPECT_TRUE(frozenGone());
+    // After a section the keyboard may stay with the main window: the viewer on the screen
+    // says the capture is over, and F8 works from either window.
+    ASSERT_TRUE(session->waitForView([](const View& v) { return titled(v, kViewerTitle); }))
+        << "no viewer after the keyboard's section";
     const auto byKeys = clipboardOfSize({198, 198}, "keys.png");
     ASSERT_TRUE(byKeys) << "no 198x198 clipboard image";
     EXPECT_EQ(differingPixels(*byMouse, *byKeys), 0);
 
     // Enter before any arrow cancels: the clipboard keeps the keyboard's section.
-    ASSERT_TRUE(viewerWithKeyboard());
     session->key("F8");
     ASSERT_TRUE(waitUntil(frozenShown, kFrozenWait));
     session->key("Return");

@@ -373,6 +373,15 @@ std::optional<std::string> activeWindowTitle(const std::string& log) {
     return log.substr(open + 1, close - open - 1);
 }
 
+// Skrimo's last "active window" line, for a failure's message.
+std::string lastActiveWindowLine(const std::string& log) {
+    const auto line = log.rfind(kActiveWindow);
+    if (line == std::string::npos) {
+        return "no \"active window\" line";
+    }
+    return log.substr(line, log.find('\n', line) - line);
+}
+
 } // namespace
 
 void WaylandSession::waitUntilSkrimoHasKeyboard() {
@@ -393,7 +402,9 @@ void WaylandSession::waitUntilSkrimoHasKeyboard() {
         10s, 20ms);
     if (!active) {
         throw std::runtime_error("skrimo never took the keyboard that the compositor gave \"" +
-                                 (focused ? focused->title : std::string("no window")) + "\"");
+                                 (focused ? focused->title : std::string("no window")) +
+                                 "\"; skrimo last said " +
+                                 lastActiveWindowLine(skrimos_.back()->standardError()));
     }
 }
 
