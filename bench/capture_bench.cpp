@@ -158,12 +158,14 @@ private:
 
 // The least any freeze can do, as the floor beside the program's: the bare read, then a window
 // of the desktop's size (kept made, outside the window manager) mapped and given the picture
-// from the same segment, until the server has put it on the screen.
+// from the same segment, with a box of the instructions' colour where they stand, until the
+// screen shows the box.
 class BareFreeze {
 public:
-    BareFreeze(xcb_connection_t* c, const xcb_screen_t& root, QSize size)
+    BareFreeze(xcb_connection_t* c, const xcb_screen_t& root, QSize size, QRect box)
         : c_(c)
         , size_(size)
+        , box_(box)
         , read_(c, root.root, size)
         , depth_(root.root_depth) {
         window_ = xcb_generate_id(c);
@@ -172,7 +174,8 @@ public:
                           size.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, root.root_visual,
                           XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         gc_ = xcb_generate_id(c);
-        xcb_create_gc(c, gc_, window_, 0, nullptr);
+        const std::uint32_t instructionsColour = 0xffff80; // true colour, 8 bits a channel
+        xcb_create_gc(c, gc_, window_, XCB_GC_FOREGROUND, &instructionsColour);
         roundTrip(c);
     }
     ~BareFreeze() {
@@ -186,6 +189,9 @@ public:
         xcb_shm_put_image(c_, window_, gc_, size_.width(), size_.height(), 0, 0, size_.width(),
                           size_.height(), 0, 0, depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                           read_.segment(), 0);
+        const xcb_rectangle_t box{std::int16_t(box_.x()), std::int16_t(box_.y()),
+                                  std::uint16_t(box_.width()), std::uint16_t(box_.height())};
+        xcb_poly_fill_rectangle(c_, window_, gc_, 1, &box);
         roundTrip(c_);
     }
     void unmap() {
@@ -196,6 +202,7 @@ public:
 private:
     xcb_connection_t* c_;
     QSize size_;
+    QRect box_;
     BareRead read_;
     std::uint8_t depth_;
     xcb_window_t window_ = 0;
@@ -395,18 +402,18 @@ int main(int argc, char* argv[]) {
     const double bareIdleMs = medianMs([&] { bare.read(); }, [] { idle(300); });
     std::vector<double> bareFreezes;
     {
-        // Timed with the same reader watching the screen, so that both freezes share the
-        // server with it.
+        // Watched as the program's freeze is, by the same reader.
         const QRect watched = InstructionsOnScreen::areaOf(mainWindow.capturer().frozenScreen());
-        std::optional<InstructionsOnScreen> watching;
-        BareFreeze floor(c, *root, size);
-        bareFreezes = samplesMs([&] { floor.freeze(); },
-                                [&] {
-                                    watching.reset();
-                                    floor.unmap();
-                                    idle(300);
-                                    watching.emplace(watched);
-                                });
+        BareFreeze floor(c, *root, size, watched);
+        for (int i = 0; i < kRuns; ++i) {
+            floor.unmap();
+            idle(300);
+            InstructionsOnScreen box(watched);
+            const probe::Clock::time_point start = probe::Clock::now();
+            floor.freeze();
+            idle(100);
+            bareFreezes.push_back(box.firstPaintMs(start));
+        }
     }
     const probe::Quartiles bareFreeze = probe::quartiles(bareFreezes);
     const double bareFreezeMs = bareFreeze.median;
@@ -460,7 +467,8 @@ int main(int argc, char* argv[]) {
                 "%.2f) = %.2fx the idle bare read; the read within it %.2f\n",
                 freezePainted, paintedSpread.lower, paintedSpread.upper, freezePainted / bareIdleMs,
                 median(reads));
-    std::printf("  bare freeze (bare read, map a window, put the picture, on the screen): %.2f "
+    std::printf("  bare freeze (bare read, map a window, put the picture and a box where the "
+                "instructions stand, until the screen shows them): %.2f "
                 "(quartiles %.2f, %.2f) = %.2fx the idle bare read; the program's freeze to its "
                 "picture on the screen is %.2fx it\n",
                 bareFreezeMs, bareFreeze.lower, bareFreeze.upper, bareFreezeMs / bareIdleMs,
