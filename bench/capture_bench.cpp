@@ -9,8 +9,9 @@
 //                            --trace: with its trace)
 //
 // The freeze is timed twice: until the frozen-screen window is shown (the program's part), and
-// until the screen shows the picture with the instructions over it (what the user sees), as
-// another program reading the screen meanwhile sees it.
+// until the screen shows the picture with the instructions over it (what the user sees): in
+// Xvfb's own framebuffer where SKRIMO_BENCH_FRAMEBUFFER names its file (bench/capture.sh does),
+// else as another program reading the screen meanwhile sees it.
 #include "app/main_window.h"
 #include "app/session.h"
 #include "bench/framebuffer_file.h"
