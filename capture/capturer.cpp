@@ -132,7 +132,9 @@ void Capturer::arm(CaptureKind kind, const QString& delayText) {
     armed_ = true;
     leftScreen_ = false;
     captureDelayTimer_->start();
-    frozenScreen().prepareShow(); // while the delay runs
+    // While the delay runs.
+    frozenScreen().prepareShow();
+    platform_.clipboard().prepare();
     if (platform_.windowSystem().hiddenWindowsLinger()) {
         leaveScreen();
     }

@@ -14,6 +14,9 @@ public:
     virtual ~Clipboard() = default;
 
     virtual void clear() = 0;
+    // Readies what offering a picture takes, while a capture's delay runs; nothing where it
+    // takes nothing.
+    virtual void prepare() {}
     virtual void setImage(const QImage& image) = 0;
     // The clipboard's picture, or a null image when it holds none that can be read.
     virtual QImage image() const = 0;

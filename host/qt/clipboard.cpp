@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QMimeData>
 
 namespace host {
@@ -43,6 +44,13 @@ private:
 
 void QtClipboard::clear() {
     QGuiApplication::clipboard()->clear();
+}
+
+void QtClipboard::prepare() {
+    // The first program to ask what the clipboard offers would otherwise wait for Qt to load its
+    // image plugins: a picture's formats are those its writers write. Once a process is enough.
+    static const bool listed = !QImageWriter::supportedMimeTypes().isEmpty();
+    (void)listed;
 }
 
 void QtClipboard::setImage(const QImage& image) {

@@ -18,6 +18,7 @@ public:
 class QtClipboard : public Clipboard {
 public:
     void clear() override;
+    void prepare() override;
     void setImage(const QImage& image) override;
     QImage image() const override;
 };

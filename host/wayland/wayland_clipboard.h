@@ -25,6 +25,7 @@ public:
     WaylandClipboard();
 
     void clear() override;
+    void prepare() override { qt_.prepare(); }
     void setImage(const QImage& image) override;
     // Another program's picture is awaited here for the answer bound at most. The capture alone
     // asks for this, right after putting its own picture here, which is answered at once.
