@@ -47,8 +47,8 @@ bool X11WindowPicture::laidOutAsRoot(xcb_window_t window) {
     return true;
 }
 
-bool X11WindowPicture::fits(xcb_window_t window, const QImage& picture) {
-    if (reads_.sharedPlaceOf(picture)) {
+bool X11WindowPicture::fits(xcb_window_t window, const QImage& picture, bool readInto) {
+    if (readInto) {
         return true; // the desktop's picture: what lies beyond it lies beyond the desktop
     }
     XcbReply<xcb_get_geometry_reply_t> place(
@@ -57,10 +57,10 @@ bool X11WindowPicture::fits(xcb_window_t window, const QImage& picture) {
 }
 
 xcb_void_cookie_t X11WindowPicture::fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window,
-                                               const QImage& picture) {
+                                               const QImage& picture,
+                                               const std::optional<X11Screen::SharedPlace>& place) {
     const auto width = static_cast<std::uint16_t>(picture.width());
     const auto height = static_cast<std::uint16_t>(picture.height());
-    const std::optional<X11Screen::SharedPlace> place = reads_.sharedPlaceOf(picture);
     if (place && sharedPixmaps()) {
         return xcb_shm_create_pixmap_checked(connection_, pixmap, window, width, height, rootDepth_,
                                              place->segment, place->offset);
@@ -96,18 +96,18 @@ xcb_void_cookie_t X11WindowPicture::fillPixmap(xcb_pixmap_t pixmap, xcb_window_t
 std::optional<X11WindowPicture::Sent> X11WindowPicture::send(xcb_window_t window,
                                                              const QImage& picture) {
     constexpr int kLargest = std::numeric_limits<std::int16_t>::max();
+    const std::optional<X11Screen::SharedPlace> place = reads_.sharedPlaceOf(picture);
     // Pictures the screen was not read into are taken in the read's own layout (x11_screen.h).
-    const bool rowsOfTheRoot =
-        reads_.sharedPlaceOf(picture).has_value() ||
-        (reads_.method() != X11Screen::Method::Qt && picture.format() == QImage::Format_RGB32);
+    const bool rowsOfTheRoot = place.has_value() || (reads_.method() != X11Screen::Method::Qt &&
+                                                     picture.format() == QImage::Format_RGB32);
     if (!rowsOfTheRoot || picture.isNull() || picture.width() > kLargest ||
         picture.height() > kLargest || picture.bytesPerLine() != qsizetype(picture.width()) * 4 ||
-        !laidOutAsRoot(window) || !fits(window, picture)) {
+        !laidOutAsRoot(window) || !fits(window, picture, place.has_value())) {
         return std::nullopt;
     }
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
     Sent sent;
-    sent.filled = fillPixmap(pixmap, window, picture);
+    sent.filled = fillPixmap(pixmap, window, picture, place);
     sent.set =
         xcb_change_window_attributes_checked(connection_, window, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(connection_, pixmap); // the window keeps it while it shows it

@@ -39,11 +39,13 @@ public:
 
 private:
     bool laidOutAsRoot(xcb_window_t window);
-    // Whether the window is the picture's size, where that matters: the server repeats a
-    // smaller background all over the window.
-    bool fits(xcb_window_t window, const QImage& picture);
-    // A pixmap of the window's kind that holds the picture, filled by the request returned.
-    xcb_void_cookie_t fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window, const QImage& picture);
+    // Whether the window is the picture's size, where that matters (not for a picture the
+    // screen was read into): the server repeats a smaller background all over the window.
+    bool fits(xcb_window_t window, const QImage& picture, bool readInto);
+    // A pixmap of the window's kind that holds the picture, filled by the request returned;
+    // from the shared memory at `place` where the screen was read into it.
+    xcb_void_cookie_t fillPixmap(xcb_pixmap_t pixmap, xcb_window_t window, const QImage& picture,
+                                 const std::optional<X11Screen::SharedPlace>& place);
     // Whether the server makes pixmaps of shared memory; asked at the first picture.
     bool sharedPixmaps();
 
